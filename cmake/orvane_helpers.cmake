@@ -1,0 +1,22 @@
+# Builds a loadable module library from the framework and the given object
+# libraries, exporting only the two entry points.
+function(orvane_module_library name)
+  add_library(${name} SHARED)
+  target_link_libraries(${name} PRIVATE orvane_framework orvane_exports ${ARGN})
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    # Static runtime so the DLL imports nothing but Windows system DLLs.
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols)
+  else()
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/framework/exports.map"
+                        -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# Executables run under the cross-compiling emulator must not depend on
+# runtime DLLs that are not on the emulator's path.
+function(orvane_static_runtime target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+endfunction()

@@ -1,0 +1,165 @@
+#include "BandFilter.h"
+
+#include <cmath>
+
+double radiansPerHertz = 0.0;
+
+namespace {
+
+constexpr float minFrequencyHz = 10.0f;
+constexpr float maxFrequencyHz = 20000.0f;
+constexpr float minBandwidthOctaves = 0.001f;
+constexpr float maxBandwidthOctaves = 20.0f;
+constexpr float minGainDb = -20.0f;
+constexpr float maxGainDb = 20.0f;
+constexpr double halfLn2 = 0.34657359027997264; // ln 2 / 2: octaves to the sinh argument
+constexpr double pi = 3.14159265358979323846;
+
+// Replaces a value outside [low, high] by the nearer bound; NaN passes, and is
+// caught by the finiteness test of the coefficients.
+float limit(float value, float low, float high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+bool isCachedType(int32_t type) { return type >= Peak; }
+
+} // namespace
+
+void BandFilter::changeType(int32_t type) noexcept {
+    currentType = type;
+    cachedFrequency = -50.0f;
+    cachedBandwidth = -5.0f;
+    cachedGain = -100.0f;
+    x1 = x2 = y1 = y2 = 0.0;
+    recomputeAll = true;
+}
+
+float BandFilter::limitFrequency(float frequency) const noexcept {
+    const float limited = limit(frequency, minFrequencyHz, maxFrequencyHz);
+    const double nyquistLimitHz = maxNyquistFraction * pi / radiansPerHertz;
+    if (static_cast<double>(limited) > nyquistLimitHz) return static_cast<float>(nyquistLimitHz);
+    return limited;
+}
+
+void BandFilter::computeOmega(float frequency) noexcept {
+    omega = static_cast<double>(frequency) * radiansPerHertz;
+    sinOmega = std::sin(omega);
+    cosOmega = std::cos(omega);
+}
+
+void BandFilter::computeAlpha(double bandwidth) noexcept {
+    alpha = sinOmega * std::sinh(halfLn2 * bandwidth * omega / sinOmega);
+}
+
+void BandFilter::computeAmplitude(float gain) noexcept {
+    amplitude = std::pow(10.0, static_cast<double>(gain) * 0.025);
+}
+
+void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain) noexcept {
+    const int32_t wideType = type;
+    if (wideType != currentType) changeType(wideType);
+
+    if (!isCachedType(wideType)) {
+        computeOmega(limitFrequency(frequency));
+        computeAlpha(bandwidth); // unlimited, as these types take it
+    } else {
+        designCached(frequency, bandwidth, gain, wideType != Peak);
+    }
+    recomputeAll = false;
+    computeCoefficients();
+}
+
+// Repeats only the costly work whose input changed. Each test compares the
+// argument as passed with the limited value cached from the last design.
+void BandFilter::designCached(float frequency, float bandwidth, float gain, bool shelf) noexcept {
+    bool changed = true;
+    if (recomputeAll || frequency != cachedFrequency) {
+        cachedFrequency = limitFrequency(frequency);
+        computeOmega(cachedFrequency);
+        cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
+        computeAlpha(cachedBandwidth);
+        if (recomputeAll || gain != cachedGain) {
+            cachedGain = limit(gain, minGainDb, maxGainDb);
+            computeAmplitude(cachedGain);
+        }
+    } else if (gain != cachedGain) {
+        cachedGain = limit(gain, minGainDb, maxGainDb);
+        computeAmplitude(cachedGain);
+        if (bandwidth != cachedBandwidth) {
+            cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
+            computeAlpha(cachedBandwidth);
+        }
+    } else if (bandwidth != cachedBandwidth) {
+        cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
+        computeAlpha(cachedBandwidth);
+    } else {
+        changed = false;
+    }
+    if (shelf && changed) shelfBeta = std::sqrt(amplitude) / cachedBandwidth;
+}
+
+void BandFilter::computeCoefficients() noexcept {
+    const double A = amplitude;
+    const double cs = cosOmega;
+    const double sn = sinOmega;
+    const double al = alpha;
+    const double bs = shelfBeta * sn;
+    double n0, n1, n2, d0, d1, d2;
+    switch (currentType) {
+    case LoPass: n0 = (1.0 - cs) / 2.0; n1 = 1.0 - cs; n2 = (1.0 - cs) / 2.0; break;
+    case HiPass: n0 = (1.0 + cs) / 2.0; n1 = -(1.0 + cs); n2 = (1.0 + cs) / 2.0; break;
+    case BandPass1: n0 = sn / 2.0; n1 = 0.0; n2 = -sn / 2.0; break;
+    case BandPass2: n0 = al; n1 = 0.0; n2 = -al; break;
+    case Notch: n0 = 1.0; n1 = -2.0 * cs; n2 = 1.0; break;
+    case AllPass: n0 = 1.0 - al; n1 = -2.0 * cs; n2 = 1.0 + al; break;
+    case Peak:
+        n0 = 1.0 + al * A; n1 = -2.0 * cs; n2 = 1.0 - al * A;
+        d0 = 1.0 + al / A; d1 = -2.0 * cs; d2 = 1.0 - al / A;
+        break;
+    case LoShelf:
+        n0 = A * ((A + 1.0) - (A - 1.0) * cs + bs);
+        n1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * cs);
+        n2 = A * ((A + 1.0) - (A - 1.0) * cs - bs);
+        d0 = (A + 1.0) + (A - 1.0) * cs + bs;
+        d1 = -2.0 * ((A - 1.0) + (A + 1.0) * cs);
+        d2 = (A + 1.0) + (A - 1.0) * cs - bs;
+        break;
+    case HiShelf:
+        n0 = A * ((A + 1.0) + (A - 1.0) * cs + bs);
+        n1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * cs);
+        n2 = A * ((A + 1.0) + (A - 1.0) * cs - bs);
+        d0 = (A + 1.0) - (A - 1.0) * cs + bs;
+        d1 = 2.0 * ((A - 1.0) - (A + 1.0) * cs);
+        d2 = (A + 1.0) - (A - 1.0) * cs - bs;
+        break;
+    default: passThrough(); return; // no section is defined for other types
+    }
+    if (currentType <= AllPass) {
+        d0 = 1.0 + al;
+        d1 = -2.0 * cs;
+        d2 = 1.0 - al;
+    }
+    const double inverseA0 = 1.0 / d0;
+    const double c0 = n0 * inverseA0, c1 = n1 * inverseA0, c2 = n2 * inverseA0;
+    const double c3 = d1 * inverseA0, c4 = d2 * inverseA0;
+    // NaN or infinite controls, or a sample rate that is zero, negative or not
+    // finite, would otherwise leave the band dead (or screaming) for good.
+    const bool rateUsable = radiansPerHertz > 0.0 && std::isfinite(radiansPerHertz);
+    if (!rateUsable || !std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(c2) || !std::isfinite(c3) ||
+        !std::isfinite(c4)) {
+        passThrough();
+        return;
+    }
+    b0 = c0;
+    b1 = c1;
+    b2 = c2;
+    a1 = c3;
+    a2 = c4;
+}
+
+void BandFilter::passThrough() noexcept {
+    b0 = 1.0;
+    b1 = b2 = a1 = a2 = 0.0;
+}

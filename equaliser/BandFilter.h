@@ -1,0 +1,77 @@
+// One biquad section of the equaliser: coefficient design from the band's
+// controls, and Direct Form I filtering in double precision.
+#pragma once
+
+#include "BandType.h"
+
+#include <cstdint>
+
+// 2π over the sample rate of the most recent initialise of any instance.
+extern double radiansPerHertz;
+
+class BandFilter {
+public:
+    // Starts as a pass-through: a band stepped before its first design, or one
+    // whose design would not be finite, leaves the signal unchanged.
+    BandFilter() noexcept = default;
+
+    // type is the 16-bit choice value, frequency in Hz, bandwidth in octaves,
+    // gain in dB. Never fails: out-of-range inputs are limited.
+    void design(int16_t type, float frequency, float bandwidth, float gain) noexcept;
+
+    double step(double x) noexcept {
+        // The input term goes last: it is the one that waits on the band before.
+        const double y = b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + b0 * x;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void nudgeHistory(double amount) noexcept {
+        x1 += amount;
+        x2 += amount;
+        y1 += amount;
+        y2 += amount;
+    }
+
+    // Frequencies above this fraction of Nyquist are limited down to it, so a
+    // design stays finite and stable at sample rates near 40 kHz and below.
+    // 20 kHz at 44.1 kHz is 0.907 of Nyquist and is left alone.
+    static constexpr double maxNyquistFraction = 0.95;
+
+    float cachedFrequency = -50.0f;
+    float cachedBandwidth = -5.0f;
+    float cachedGain = -100.0f;
+    double alpha = 0.0;
+    double omega = 0.0;
+    double shelfBeta = 0.0;
+    double amplitude = 1.0;
+    double sinOmega = 0.0;
+    double cosOmega = 1.0;
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double x1 = 0.0;
+    double x2 = 0.0;
+    double y1 = 0.0;
+    double y2 = 0.0;
+    int32_t currentType = -6;
+
+private:
+    void changeType(int32_t type) noexcept;
+    float limitFrequency(float frequency) const noexcept;
+    void computeOmega(float frequency) noexcept;
+    void computeAlpha(double bandwidth) noexcept;
+    void computeAmplitude(float gain) noexcept;
+    void designCached(float frequency, float bandwidth, float gain, bool shelf) noexcept;
+    void computeCoefficients() noexcept;
+    void passThrough() noexcept;
+
+    // Set by a type change: the next design recomputes every derived value,
+    // even for arguments that happen to equal the reset cache values.
+    bool recomputeAll = true;
+};

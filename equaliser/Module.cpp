@@ -1,0 +1,89 @@
+#include "Module.h"
+
+#include "PinTable.h"
+#include "module_factory.h"
+
+#include <new>
+
+double antiDenormalOffset = 0.0;
+
+namespace {
+
+constexpr double twoPi = 6.283185307179586;
+
+// The last-seen values a new band starts with: outside every control's
+// ordinary range, so the first poll designs the band.
+constexpr float startingLastFreq = -10.0f;
+constexpr float startingLastGain = -1000.0f;
+constexpr float startingLastBw = -5.0f;
+constexpr int16_t startingLastType = Peak;
+
+} // namespace
+
+const ModuleIdentity moduleIdentity = {"Orvane", "Orvane: mono five-band parametric equaliser"};
+
+SEModule_base *createModule(HostCallback callback, int32_t hostValue) noexcept {
+    return new (std::nothrow) Module(callback, hostValue);
+}
+
+Module::Module(HostCallback callback, int32_t hostValue) noexcept : SEModule_base(callback, hostValue) {}
+
+Module::~Module() { deleteBands(); }
+
+bool Module::describePin(int32_t index, PinDescriptor *descriptor) {
+    return describeEqualiserPin(*this, index, *descriptor);
+}
+
+void Module::deleteBands() noexcept {
+    for (BandFilter *&band : bands) {
+        delete band;
+        band = nullptr;
+    }
+}
+
+bool Module::createBands() noexcept {
+    for (BandFilter *&band : bands) {
+        band = new (std::nothrow) BandFilter();
+        if (band == nullptr) {
+            deleteBands();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Module::initialise() {
+    rateAtInitialise = sampleRate();
+    SEModule_base::initialise();
+
+    // A second initialise starts the bands afresh instead of leaking the first set.
+    deleteBands();
+    if (!createBands()) {
+        // The sample loop needs all five bands; without them stay idle.
+        installProcessFunction(idleProcessEntry);
+        return;
+    }
+    for (int32_t k = 0; k < bandCount; ++k) {
+        lastFreq[k] = startingLastFreq;
+        lastGain[k] = startingLastGain;
+        lastBw[k] = startingLastBw;
+        lastType[k] = startingLastType;
+    }
+    radiansPerHertz = twoPi / static_cast<double>(rateAtInitialise);
+    antiDenormalOffset = 1e-21;
+    pollCounter = pollInterval;
+    installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
+}
+
+void Module::pinStatusChanged(SEPin *) {
+    SEPin *input = pinAt(inputPin);
+    SEPin *output = pinAt(outputPin);
+    if (input == nullptr || output == nullptr) return; // a host with fewer pins hears nothing
+
+    int32_t status = input->status;
+    // A settled or single-step input that is silent right now goes out as one step.
+    if (status < PIN_STATUS_STREAMING && input->currentValue() == 0.0f) status = PIN_STATUS_SINGLE_STEP;
+    const intptr_t clock = callHost(HOST_GET_SAMPLE_CLOCK, 0, 0, nullptr);
+    output->owner->callHost(HOST_TRANSMIT_PIN_STATUS, output->pinNumber, status,
+                            reinterpret_cast<void *>(static_cast<intptr_t>(static_cast<int32_t>(clock))));
+}
