@@ -38,7 +38,12 @@ private:
     MakeModuleFunction make = nullptr;
 };
 
-// The file name of the module library as built for this platform.
+// The file name of the module library as built for this platform:
+// liborvane.so or orvane.dll.
 std::string moduleLibraryFileName();
+
+// The module library in the directory of the running executable, where the
+// build puts it.
+std::string moduleLibraryBesideExecutable();
 
 } // namespace orvane::host
