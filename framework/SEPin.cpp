@@ -31,8 +31,9 @@ float SEPin::currentValue() const noexcept {
     const auto blockStart = static_cast<int32_t>(owner->callHost(HOST_GET_BLOCK_START_CLOCK, pinNumber, 0, nullptr));
     const auto clock = static_cast<int32_t>(owner->callHost(HOST_GET_SAMPLE_CLOCK, 0, 0, nullptr));
     const float *buffer = *static_cast<float *const *>(valueAddress);
-    // Widened so that a clock far from the block start cannot overflow.
-    const int64_t position = static_cast<int64_t>(clock) - static_cast<int64_t>(blockStart);
+    // The int32 difference, wrapping as the host's clock does: a block that
+    // began just before the clock wrapped still finds its sample.
+    const auto position = static_cast<int32_t>(static_cast<uint32_t>(clock) - static_cast<uint32_t>(blockStart));
     if (buffer == nullptr || position < 0) return 0.0f;
     return buffer[position];
 }
