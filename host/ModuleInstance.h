@@ -60,14 +60,22 @@ public:
     // variable, writes what a host writes there: the address of a host-owned
     // buffer of `capacity` zeroed samples for a stream pin, the value of its
     // default text for a choice pin. Call before or after initialise.
+    // Only the pins the host holds are bound: with pinCount set below the
+    // described pins, the variables of the others stay as the module left them.
+    // A stream pin without a variable gets its buffer as the answer to
+    // HOST_GET_PIN_BUFFER instead.
     void bindPins(int32_t capacity);
     int32_t boundPinCount() const { return static_cast<int32_t>(pinDescriptors.size()); }
     const PinDescriptor &pinDescriptor(int32_t pin) const;
 
     float *buffer(int32_t pin);                   // the host-owned buffer bound to a stream pin
-    void fill(int32_t pin, float value);          // every sample of that buffer
-    void attachBuffer(int32_t pin, float *samples); // binds a buffer the caller owns (in-place, shared)
-    void setChoice(int32_t pin, int16_t value);   // writes a choice pin's variable
+    // Every sample of that buffer; an attached one must hold `capacity` samples.
+    void fill(int32_t pin, float value);
+    // Binds a buffer the caller owns (in-place, shared, or null) to a stream pin.
+    void attachBuffer(int32_t pin, float *samples);
+    void setChoice(int32_t pin, int16_t value); // writes a choice pin's variable
+    // pinDescriptor, attachBuffer and setChoice throw std::logic_error for a pin
+    // that is not bound or not of the kind they need.
 
     // --- running ---------------------------------------------------------------
     // Calls the record's current processEntry with its moduleObject.
@@ -81,6 +89,11 @@ public:
 
 private:
     intptr_t answer(const HostCall &call);
+    int32_t describedPinCount();            // pins the descriptors take, asked once
+    int32_t heldPinCount();                 // what HOST_GET_PIN_COUNT answers
+    void bindPin(int32_t pin, const PinDescriptor &descriptor);
+    const PinDescriptor &streamPin(int32_t pin) const;
+    void forget();                          // after MODULE_DESTROY: nothing points into the module any more
 
     const ModuleLibrary &library;
     ModuleRecord *moduleRecord = nullptr;
@@ -88,6 +101,8 @@ private:
     std::vector<PinDescriptor> pinDescriptors; // of the pins, in pin-number order
     std::map<int32_t, std::vector<float>> ownedBuffers;
     std::map<int32_t, float *> boundBuffers;
+    int32_t bufferCapacity = 0;
+    std::optional<int32_t> descriptorPins;
 };
 
 } // namespace orvane::host

@@ -1,0 +1,46 @@
+# Fails unless the DLL exports exactly the two entry points under undecorated
+# names and imports nothing but Windows system DLLs, so that it loads into a
+# host with no runtime DLLs beside it.
+# cmake -DOBJDUMP=<objdump> -DLIBRARY=<orvane.dll> -P check_dll_table.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed_imports kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll)
+
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}
+                OUTPUT_VARIABLE table RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}: ${errors}")
+endif()
+
+set(exports "")
+set(imports "")
+set(in_name_table FALSE)
+string(REPLACE "\n" ";" lines "${table}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+    set(in_name_table TRUE)
+  elseif(in_name_table)
+    if(line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
+      list(APPEND exports "${CMAKE_MATCH_1}")
+    else()
+      set(in_name_table FALSE)
+    endif()
+  endif()
+  if(line MATCHES "DLL Name: (.+)$")
+    list(APPEND imports "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+list(SORT exports)
+if(NOT exports STREQUAL "getModuleProperties;makeModule")
+  message(FATAL_ERROR "${LIBRARY} exports [${exports}], not exactly getModuleProperties and makeModule")
+endif()
+if(imports STREQUAL "")
+  message(FATAL_ERROR "no import table found in ${LIBRARY}")
+endif()
+foreach(import IN LISTS imports)
+  string(TOLOWER "${import}" lowered)
+  if(NOT lowered IN_LIST allowed_imports)
+    message(FATAL_ERROR "${LIBRARY} imports ${import}, which is not a Windows system DLL")
+  endif()
+endforeach()
+message(STATUS "${LIBRARY} exports exactly: ${exports}; imports: ${imports}")
