@@ -1,0 +1,223 @@
+// Every kind of bad input: one line on standard error that says what is
+// wrong, a non-zero exit, and no file created, changed or left behind.
+#include "ScratchDirectory.h"
+#include "SoundFiles.h"
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace orvane::tooltest;
+
+namespace {
+
+constexpr int runtimeError = 1;
+constexpr int usageError = 2;
+
+std::string contents(const std::filesystem::path &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct BadInput {
+    std::vector<std::string> arguments;
+    std::string message; // a part of the one line the tool must print
+    int exitCode = runtimeError;
+};
+
+std::ostream &operator<<(std::ostream &stream, const BadInput &input) {
+    for (const std::string &argument : input.arguments)
+        stream << argument << ' ';
+    return stream;
+}
+
+const std::string precious = "an existing file that a failed run must not touch";
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {
+protected:
+    ScratchDirectory scratch;
+
+    void SetUp() override {
+        Sound input;
+        input.samples = testSignal(4800, 9);
+        writeSound(scratch / "in.wav", input);
+        std::ofstream(scratch / "out.wav") << precious;
+        std::ofstream(scratch / "text.wav") << "not audio at all\n";
+        std::filesystem::create_directory(scratch / "folder");
+        std::filesystem::create_symlink("in.wav", scratch / "link.wav");
+        std::ofstream(scratch / "index.toml") << "[band6]\ngain_db = 3\n";
+        std::ofstream(scratch / "key.toml") << "[band1]\ncolour = \"red\"\n";
+        std::ofstream(scratch / "value.toml") << "[band1]\ngain_db = \"loud\"\n";
+        std::ofstream(scratch / "range.toml") << "[band2]\nfrequency_hz = -3\n";
+        std::ofstream(scratch / "syntax.toml") << "[band1\ngain_db = 3\n";
+        std::ofstream(scratch / "type.toml") << "[band4]\ntype = \"Shelf\"\n";
+        std::ofstream(scratch / "entry.toml") << "gain_db = 3\n";
+    }
+};
+
+TEST_P(BadInputTest, FailsWithOneClearLineAndLeavesEveryFileAsItWas) {
+    const BadInput &bad = GetParam();
+    const std::set<std::string> before = scratch.entries();
+    const std::string inputBefore = contents(scratch / "in.wav");
+
+    std::vector<std::string> arguments = bad.arguments;
+    for (std::string &argument : arguments)
+        if (argument.rfind("@", 0) == 0) // a path inside the scratch directory, spelled absolute
+            argument = (scratch / argument.substr(1)).string();
+    const ToolRun run = runTool(arguments, scratch.path());
+
+    EXPECT_EQ(run.exitCode, bad.exitCode);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.rfind("orvane: error: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(bad.message), std::string::npos) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(scratch.entries(), before);
+    EXPECT_EQ(contents(scratch / "out.wav"), precious);
+    EXPECT_EQ(contents(scratch / "in.wav"), inputBefore);
+}
+
+const std::string fake = FAKE_MODULE_DIRECTORY;
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, BadInputTest,
+    ::testing::Values(
+        BadInput{{"render", "missing.wav", "out.wav"}, "input missing.wav not found"},
+        BadInput{{"render", "folder", "out.wav"}, "input folder is a directory"},
+        BadInput{{"render", "text.wav", "out.wav"}, "cannot read input text.wav"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:type=Peek"}, "band 2: unknown type 'Peek'"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=loud"}, "'loud' is not a number"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=6dB"}, "'6dB' is not a number"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=inf"}, "'inf' is not a finite number"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=1e39"}, "'1e39' is not a finite number"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=0"}, "frequency must be greater than 0 Hz"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=-20"}, "frequency must be greater than 0 Hz"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=nan"}, "'nan' is not a finite number"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq="}, "'' is not a number"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=0"}, "bandwidth must be greater than 0 octaves"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=-1"}, "bandwidth must be greater than 0 octaves"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=1e-60"}, "bandwidth must be greater than 0"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "0:gain=3"}, "band index must be 1 to 5"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "6:gain=3"}, "band index must be 1 to 5"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "x:gain=3"}, "band index must be 1 to 5"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2"}, "expected N:key=value"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:loudness=3"}, "unknown key 'loudness'"},
+        BadInput{{"render", "in.wav", "out.wav", "--block-size", "0"}, "--block-size: 0 is out of range"},
+        BadInput{{"render", "in.wav", "out.wav", "--block-size", "65537"}, "--block-size: 65537 is out of range"},
+        BadInput{{"render", "in.wav", "out.wav", "--block-size", "12x"}, "'12x' is not a whole number"},
+        BadInput{{"render", "in.wav", "in.wav"}, "is the input file"},
+        BadInput{{"render", "in.wav", "./in.wav"}, "is the input file"},
+        BadInput{{"render", "./in.wav", "folder/../in.wav"}, "is the input file"},
+        BadInput{{"render", "in.wav", "@in.wav"}, "is the input file"},
+        BadInput{{"render", "in.wav", "link.wav"}, "is the input file"},
+        BadInput{{"render", "in.wav", "out.flac"}, "name it .wav"},
+        BadInput{{"render", "text.wav", "out.wav", "--keep-format"}, "cannot read input text.wav"},
+        BadInput{{"render", "in.wav", "out.aiff", "--keep-format"}, "which a .aiff name would misrepresent"},
+        BadInput{{"render", "in.wav", "nowhere/out.wav"}, "directory nowhere does not exist"},
+        BadInput{{"render", "in.wav", "folder"}, "output folder is a directory"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Preset, BadInputTest,
+    ::testing::Values(BadInput{{"render", "in.wav", "out.wav", "--preset", "none.toml"}, "preset none.toml"},
+                      BadInput{{"render", "in.wav", "out.wav", "--preset", "index.toml"}, "band index must be 1 to 5"},
+                      BadInput{{"render", "in.wav", "out.wav", "--preset", "key.toml"}, "key.toml:2: unknown key 'colour'"},
+                      BadInput{{"render", "in.wav", "out.wav", "--preset", "value.toml"}, "band1.gain_db: must be a number"},
+                      BadInput{{"render", "in.wav", "out.wav", "--preset", "range.toml"}, "frequency must be greater than 0"},
+                      BadInput{{"render", "in.wav", "out.wav", "--preset", "syntax.toml"}, "syntax.toml:1"},
+                      BadInput{{"render", "in.wav", "out.wav", "--preset", "type.toml"}, "band 4: unknown type 'Shelf'"},
+                      BadInput{{"render", "in.wav", "out.wav", "--preset", "entry.toml"}, "unknown entry 'gain_db'"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ModuleLibrary, BadInputTest,
+    ::testing::Values(
+        BadInput{{"render", "in.wav", "out.wav", "--module", "missing.so"}, "module library missing.so not found"},
+        BadInput{{"render", "in.wav", "out.wav", "--module", "text.wav"}, "cannot load module library"},
+        BadInput{{"render", "in.wav", "out.wav", "--module", fake + "/libfake_no_exports.so"},
+                 "does not export getModuleProperties"},
+        BadInput{{"render", "in.wav", "out.wav", "--module", fake + "/libfake_answers_zero.so"},
+                 "not an Orvane module (getModuleProperties(0) answered 0)"},
+        BadInput{{"render", "in.wav", "out.wav", "--module", fake + "/libfake_wrong_identifier.so"},
+                 "not an Orvane module (identifier \"Orvano\""},
+        BadInput{{"render", "in.wav", "out.wav", "--module", fake + "/libfake_wrong_framework_number.so"},
+                 "framework number 2231"},
+        BadInput{{"render", "in.wav", "out.wav", "--module", fake + "/libfake_refuses_to_make.so"},
+                 "not an Orvane module (makeModule answered null)"},
+        BadInput{{"response", "--csv", "r.csv", "--module", fake + "/libfake_refuses_to_make.so"},
+                 "makeModule answered null"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Response, BadInputTest,
+    ::testing::Values(BadInput{{"response", "--csv", "r.csv", "--rate", "0"}, "--rate: 0 is out of range"},
+                      BadInput{{"response", "--csv", "r.csv", "--rate", "768001"}, "--rate: 768001 is out of range"},
+                      BadInput{{"response", "--csv", "r.csv", "--rate", "fast"}, "'fast' is not a number"},
+                      BadInput{{"response", "--csv", "r.csv", "--points", "1"}, "--points: 1 is out of range"},
+                      BadInput{{"response", "--csv", "r.csv", "--band", "3:type=Sine"}, "unknown type 'Sine'"},
+                      BadInput{{"response", "--csv", "r.csv", "--band", "7:gain=1"}, "band index must be 1 to 5"},
+                      BadInput{{"response"}, "nothing to write"},
+                      BadInput{{"response", "--plot", "r.jpg"}, "name it .png or .svg"},
+                      BadInput{{"response", "--csv", "r.png", "--plot", "./r.png"}, "name the same file"},
+                      BadInput{{"response", "--csv", "out.wav", "--rate", "-5"}, "out of range"},
+                      BadInput{{"response", "--plot", "folder/none/r.png"}, "does not exist"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, BadInputTest,
+    ::testing::Values(BadInput{{}, "subcommand is required", usageError},
+                      BadInput{{"render", "in.wav"}, "output is required", usageError},
+                      BadInput{{"render", "in.wav", "out.wav", "--loud"}, "--loud", usageError},
+                      BadInput{{"demo", "--preset", "none.toml"}, "demo preset none.toml not found"}));
+
+// Permissions mean nothing to root, so these run for ordinary users only.
+TEST(BadInputPermissions, AnUnreadableInputAndAReadOnlyOutputAreRefused) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads and writes regardless of permissions";
+    ScratchDirectory scratch;
+    Sound input;
+    input.samples = testSignal(4800, 9);
+    writeSound(scratch / "in.wav", input);
+    writeSound(scratch / "locked.wav", input);
+    std::filesystem::permissions(scratch / "locked.wav", std::filesystem::perms::none);
+    std::ofstream(scratch / "kept.wav") << precious;
+    std::filesystem::permissions(scratch / "kept.wav", std::filesystem::perms::owner_read);
+    const std::set<std::string> before = scratch.entries();
+
+    const ToolRun unreadable = runTool({"render", "locked.wav", "out.wav"}, scratch.path());
+    EXPECT_EQ(unreadable.exitCode, runtimeError);
+    EXPECT_EQ(unreadable.errors, "orvane: error: cannot read input locked.wav: Permission denied\n");
+    const ToolRun readOnly = runTool({"render", "in.wav", "kept.wav"}, scratch.path());
+    EXPECT_EQ(readOnly.exitCode, runtimeError);
+    EXPECT_EQ(readOnly.errors, "orvane: error: output kept.wav is not writable\n");
+    EXPECT_EQ(scratch.entries(), before);
+    EXPECT_EQ(contents(scratch / "kept.wav"), precious);
+}
+
+// A failure after writing has begun: the input breaks off halfway.
+TEST(BadInputMidway, ACorruptInputLeavesNoPartialFileAndTheOldOutputIntact) {
+    ScratchDirectory scratch;
+    Sound input;
+    input.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    input.samples = testSignal(480000, 4);
+    writeSound(scratch / "long.flac", input);
+    std::string bytes = contents(scratch / "long.flac");
+    for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) ^ 0x5a);
+    std::ofstream(scratch / "broken.flac", std::ios::binary) << bytes;
+    std::ofstream(scratch / "out.wav") << precious;
+    const std::set<std::string> before = scratch.entries();
+
+    const ToolRun run = runTool({"render", "broken.flac", "out.wav"}, scratch.path());
+    EXPECT_EQ(run.exitCode, runtimeError);
+    EXPECT_EQ(run.errors.rfind("orvane: error: error reading broken.flac", 0), 0u) << run.errors;
+    EXPECT_EQ(scratch.entries(), before);
+    EXPECT_EQ(contents(scratch / "out.wav"), precious);
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+// Runs the built orvane program as a child process, as a user would from a
+// shell, and collects what it printed and how it ended.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvane::tooltest {
+
+struct ToolRun {
+    int exitCode = -1;   // the exit status, or 128 + signal number when killed
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// arguments exclude the program name; workingDirectory is the child's.
+ToolRun runTool(const std::vector<std::string> &arguments, const std::filesystem::path &workingDirectory);
+
+// The path CMake passed in for the program, and for libraries built beside it.
+std::filesystem::path toolPath();
+
+} // namespace orvane::tooltest

@@ -1,0 +1,107 @@
+#include "SoundFile.h"
+
+#include "ToolError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace orvane::tool {
+
+namespace {
+
+std::string formatName(int command, int format) {
+    SF_FORMAT_INFO info{};
+    info.format = format;
+    if (sf_command(nullptr, command, &info, sizeof info) != 0 || info.name == nullptr)
+        return "format 0x" + [format] {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(format));
+            return std::string(hex);
+        }();
+    return info.name;
+}
+
+} // namespace
+
+std::string describeFormat(int format) {
+    return formatName(SFC_GET_FORMAT_INFO, format & SF_FORMAT_TYPEMASK) + ", " +
+           formatName(SFC_GET_FORMAT_INFO, format & SF_FORMAT_SUBMASK);
+}
+
+bool isFloatFormat(int format) {
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+SoundFile::SoundFile(SNDFILE *openHandle, const SF_INFO &info, std::string filePath)
+    : handle(openHandle), fileInfo(info), path(std::move(filePath)) {}
+
+SoundFile::SoundFile(SoundFile &&other) noexcept
+    : handle(other.handle), fileInfo(other.fileInfo), path(std::move(other.path)) {
+    other.handle = nullptr;
+}
+
+SoundFile::~SoundFile() {
+    if (handle != nullptr)
+        sf_close(handle);
+}
+
+SoundFile SoundFile::openForReading(const std::string &path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        throw ToolError("input " + path + " not found");
+    if (std::filesystem::is_directory(path, error))
+        throw ToolError("input " + path + " is a directory");
+    // libsndfile's message for an unreadable file is vague; errno is not.
+    if (!std::ifstream(path, std::ios::binary))
+        throw ToolError("cannot read input " + path + ": " + std::strerror(errno));
+
+    SF_INFO info{};
+    SNDFILE *handle = sf_open(path.c_str(), SFM_READ, &info);
+    if (handle == nullptr)
+        throw ToolError("cannot read input " + path + ": " + sf_strerror(nullptr));
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(handle);
+        throw ToolError("cannot read input " + path + ": no channels or no sample rate");
+    }
+    return SoundFile(handle, info, path);
+}
+
+SoundFile SoundFile::openForWriting(const std::string &path, const SF_INFO &format, const std::string &shownAs) {
+    SF_INFO info = format;
+    if (!sf_format_check(&info))
+        throw ToolError("cannot write " + describeFormat(format.format) + " with " +
+                        std::to_string(format.channels) + " channels at " + std::to_string(format.samplerate) +
+                        " Hz");
+    SNDFILE *handle = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (handle == nullptr)
+        throw ToolError("cannot write " + shownAs + ": " + sf_strerror(nullptr));
+    return SoundFile(handle, info, shownAs);
+}
+
+sf_count_t SoundFile::readFrames(float *interleaved, sf_count_t frames) {
+    const sf_count_t got = sf_readf_float(handle, interleaved, frames);
+    if (got < frames && sf_error(handle) != SF_ERR_NO_ERROR)
+        throw ToolError("error reading " + path + ": " + sf_strerror(handle));
+    return got;
+}
+
+void SoundFile::writeFrames(const float *interleaved, sf_count_t frames) {
+    if (sf_writef_float(handle, interleaved, frames) != frames)
+        throw ToolError("error writing " + path + ": " + sf_strerror(handle));
+}
+
+void SoundFile::clipOnWrite() { sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE); }
+
+void SoundFile::close() {
+    SNDFILE *closing = handle;
+    handle = nullptr;
+    const int error = sf_close(closing);
+    if (error != 0)
+        throw ToolError("error finishing " + path + ": " + sf_error_number(error));
+}
+
+} // namespace orvane::tool

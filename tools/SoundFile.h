@@ -1,0 +1,47 @@
+// An open libsndfile handle that closes itself; every failure becomes a
+// ToolError naming the file.
+#pragma once
+
+#include <sndfile.h>
+
+#include <string>
+
+namespace orvane::tool {
+
+class SoundFile {
+public:
+    static SoundFile openForReading(const std::string &path);
+    // format: samplerate, channels and format as libsndfile takes them.
+    // Messages name shownAs: path is usually a temporary file.
+    static SoundFile openForWriting(const std::string &path, const SF_INFO &format, const std::string &shownAs);
+
+    SoundFile(SoundFile &&other) noexcept;
+    SoundFile &operator=(SoundFile &&) = delete;
+    ~SoundFile();
+
+    const SF_INFO &info() const { return fileInfo; }
+
+    // Frames read into interleaved samples; 0 at the end. Throws on a read error.
+    sf_count_t readFrames(float *interleaved, sf_count_t frames);
+    // Throws unless every frame was written.
+    void writeFrames(const float *interleaved, sf_count_t frames);
+    // Integer formats wrap around beyond full scale unless libsndfile clips.
+    void clipOnWrite();
+    // Flushes and closes; throws when the file could not be completed.
+    void close();
+
+private:
+    SoundFile(SNDFILE *handle, const SF_INFO &info, std::string path);
+
+    SNDFILE *handle;
+    SF_INFO fileInfo;
+    std::string path;
+};
+
+// "WAV (Microsoft), 32 bit float" and the like, for messages.
+std::string describeFormat(int format);
+
+// True for the float subtypes, which hold values beyond full scale.
+bool isFloatFormat(int format);
+
+} // namespace orvane::tool
