@@ -19,9 +19,16 @@ public:
     // gain in dB. Never fails: out-of-range inputs are limited.
     void design(int16_t type, float frequency, float bandwidth, float gain) noexcept;
 
+    // One Direct Form I output, summed in the order the sample loop uses too.
+    // The input term goes last: in a cascade it is the one that waits on the
+    // band before, while the history terms are ready early.
+    static double directFormOutput(double b0, double b1, double b2, double a1, double a2, double x, double x1,
+                                   double x2, double y1, double y2) noexcept {
+        return b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + b0 * x;
+    }
+
     double step(double x) noexcept {
-        // The input term goes last: it is the one that waits on the band before.
-        const double y = b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + b0 * x;
+        const double y = directFormOutput(b0, b1, b2, a1, a2, x, x1, x2, y1, y2);
         x2 = x1;
         x1 = x;
         y2 = y1;

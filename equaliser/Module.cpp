@@ -1,6 +1,7 @@
 #include "Module.h"
 
 #include "PinTable.h"
+#include "SampleLoopArithmetic.h"
 #include "module_factory.h"
 
 #include <new>
@@ -72,6 +73,7 @@ void Module::initialise() {
     radiansPerHertz = twoPi / static_cast<double>(rateAtInitialise);
     antiDenormalOffset = 1e-21;
     pollCounter = pollInterval;
+    chooseSampleLoopArithmetic();
     installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
 }
 

@@ -1,84 +1,530 @@
-// The equaliser's process function.
+// The equaliser's process function. It never allocates, locks or calls the host.
+//
+// The band histories are copied into locals once per call. Polls that would
+// find no change are settled ahead, so the filter runs straight through them,
+// in counted loops without a test per sample; the histories go back to the
+// bands only around a design that may change a type, and at the end of the
+// call. On processors with AVX2 and FMA a second copy of the same loop,
+// compiled for them, fuses each multiply with its addition.
 #include "Module.h"
+#include "SampleLoopArithmetic.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ORVANE_HAS_FUSED_PATH 1
+#define ORVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ORVANE_HAS_FUSED_PATH 0
+#define ORVANE_ALWAYS_INLINE inline
+#endif
 
 namespace {
 
 // An output slot within this of zero counts as silence already written.
 constexpr double silenceBound = 1e-18;
+// The same bound for a float compared as a float: 1e-18 rounds up to this
+// float, and the float below it is already below 1e-18.
+constexpr float silenceBoundFloat = 1e-18f;
 // Control streams carry a tenth of the design value.
 constexpr double controlScale = 10.0;
 
+bool isSilent(float slot) noexcept {
+    const double value = slot;
+    return value > -silenceBound && value < silenceBound; // a NaN is not silent
+}
+
+// Copies the zero input over the output from `i` for as long as the input is
+// zero and the output slot already near-silent; returns where that stops.
+std::ptrdiff_t copySilence(const float *input, float *output, std::ptrdiff_t i, std::ptrdiff_t end) noexcept {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 bound = _mm_set1_ps(silenceBoundFloat);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; i + 4 <= end; i += 4) {
+        const __m128 x = _mm_loadu_ps(input + i);
+        const __m128 slot = _mm_loadu_ps(output + i);
+        const __m128 skip = _mm_and_ps(_mm_cmpeq_ps(x, zero), _mm_cmplt_ps(_mm_and_ps(slot, magnitude), bound));
+        if (_mm_movemask_ps(skip) != 0xf) break;
+        _mm_storeu_ps(output + i, x); // keeps the sign of a -0.0
+    }
+#endif
+    for (; i < end && input[i] == 0.0f && isSilent(output[i]); ++i) output[i] = input[i];
+    return i;
+}
+
+struct Section {
+    double b0, b1, b2, a1, a2;
+};
+
+// How the five products of one output are summed. Each policy gives the same
+// value up to the rounding of the intermediate sums.
+struct SeparateRounding {
+    static ORVANE_ALWAYS_INLINE double output(const Section &s, double x, double x1, double x2, double y1,
+                                              double y2) noexcept {
+        return BandFilter::directFormOutput(s.b0, s.b1, s.b2, s.a1, s.a2, x, x1, x2, y1, y2);
+    }
+};
+
+#if ORVANE_HAS_FUSED_PATH
+// Only ever inlined into the loop compiled for FMA, where the builtin is one
+// instruction.
+struct FusedRounding {
+    static ORVANE_ALWAYS_INLINE double output(const Section &s, double x, double x1, double x2, double y1,
+                                              double y2) noexcept {
+        double sum = s.b2 * x2;
+        sum = __builtin_fma(-s.a2, y2, sum);
+        sum = __builtin_fma(s.b1, x1, sum);
+        sum = __builtin_fma(-s.a1, y1, sum);
+        return __builtin_fma(s.b0, x, sum); // the input last, as in the separate sum
+    }
+};
+#endif
+
+// The five bands' histories in locals. Band k+1's input history is band k's
+// output history: the same values, nudged alike. So the first band's input
+// history and the five output histories carry all twenty values, as long as
+// the bands agree on them; they stop agreeing for two samples after a type
+// change clears a band.
+struct History {
+    double x1, x2;
+    double y1[bandCount], y2[bandCount];
+};
+
+bool sameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool historiesAgree(BandFilter *const bands[]) noexcept {
+    for (int32_t k = 1; k < bandCount; ++k) {
+        if (!sameBits(bands[k]->x1, bands[k - 1]->y1) || !sameBits(bands[k]->x2, bands[k - 1]->y2)) return false;
+    }
+    return true;
+}
+
+void loadHistory(History &history, BandFilter *const bands[]) noexcept {
+    history.x1 = bands[0]->x1;
+    history.x2 = bands[0]->x2;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        history.y1[k] = bands[k]->y1;
+        history.y2[k] = bands[k]->y2;
+    }
+}
+
+void storeHistory(const History &history, BandFilter *const bands[]) noexcept {
+    double x1 = history.x1, x2 = history.x2;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        BandFilter &band = *bands[k];
+        band.x1 = x1;
+        band.x2 = x2;
+        band.y1 = x1 = history.y1[k];
+        band.y2 = x2 = history.y2[k];
+    }
+}
+
+ORVANE_ALWAYS_INLINE void nudgeHistory(History &history, double amount) noexcept {
+    history.x1 += amount;
+    history.x2 += amount;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        history.y1[k] += amount;
+        history.y2[k] += amount;
+    }
+}
+
+// One sample through the five bands; in1 and in2 are the first band's input
+// history. The coefficients are read where the bands keep them: a copy in
+// locals would be written just before the loop reads it, and a wide copy read
+// back narrow stalls.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE double stepCascade(BandFilter *const bands[], History &history, double x, double in1,
+                                        double in2) noexcept {
+    double sample = x;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandFilter &band = *bands[k];
+        const double y = Rounding::output(Section{band.b0, band.b1, band.b2, band.a1, band.a2}, sample, in1, in2,
+                                          history.y1[k], history.y2[k]);
+        in1 = history.y1[k];
+        in2 = history.y2[k];
+        history.y2[k] = history.y1[k];
+        history.y1[k] = y;
+        sample = y;
+    }
+    return sample;
+}
+
+template <class Rounding>
+ORVANE_ALWAYS_INLINE double stepCascade(BandFilter *const bands[], History &history, double x) noexcept {
+    const double y = stepCascade<Rounding>(bands, history, x, history.x1, history.x2);
+    history.x2 = history.x1;
+    history.x1 = x;
+    return y;
+}
+
+// The bands themselves, for the samples in which their histories disagree.
+template <class Rounding> ORVANE_ALWAYS_INLINE double stepBands(BandFilter *const bands[], double x) noexcept {
+    for (int32_t k = 0; k < bandCount; ++k) {
+        BandFilter &band = *bands[k];
+        const Section section{band.b0, band.b1, band.b2, band.a1, band.a2};
+        const double y = Rounding::output(section, x, band.x1, band.x2, band.y1, band.y2);
+        band.x2 = band.x1;
+        band.x1 = x;
+        band.y2 = band.y1;
+        band.y1 = y;
+        x = y;
+    }
+    return x;
+}
+
+// The length of the run from `i` (before `end`) whose input samples are all
+// nonzero: those are filtered with no test at all.
+std::ptrdiff_t signalRun(const float *input, std::ptrdiff_t i, std::ptrdiff_t end) noexcept {
+    const std::ptrdiff_t start = i;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= end; i += 4) {
+        if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(input + i), zero)) != 0) break;
+    }
+#endif
+    while (i < end && input[i] != 0.0f) ++i;
+    return i - start;
+}
+
+// The length of the run from `i` whose inputs are zero over output slots that
+// are not silent: every one of those is nudged and filtered.
+std::ptrdiff_t nudgedRun(const float *input, const float *output, std::ptrdiff_t i, std::ptrdiff_t end) noexcept {
+    const std::ptrdiff_t start = i;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 bound = _mm_set1_ps(silenceBoundFloat);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; i + 4 <= end; i += 4) {
+        const __m128 slot = _mm_loadu_ps(output + i);
+        // Not silent: not below the bound, NaN included.
+        const __m128 loud = _mm_cmpnlt_ps(_mm_and_ps(slot, magnitude), bound);
+        if (_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(input + i), zero), loud)) != 0xf) break;
+    }
+#endif
+    while (i < end && input[i] == 0.0f && !isSilent(output[i])) ++i;
+    return i - start;
+}
+
+// A run of nonzero input as one counted loop with no branch in it, so that the
+// histories stay in registers throughout.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void filterSignalRun(BandFilter *const bands[], History &state, const float *input, float *output,
+                                          std::ptrdiff_t count, double &lastSample) noexcept {
+    History history = state;
+    double last = lastSample;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        last = stepCascade<Rounding>(bands, history, input[i]);
+        output[i] = static_cast<float>(last);
+    }
+    state = history;
+    lastSample = last;
+}
+
+// A run of zero input, every sample nudged. From its third sample on, the first
+// band's input history is the same every time: the zero before, nudged once, is
+// exactly the nudge, and the one before that, nudged twice, exactly twice it.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void filterNudgedRun(BandFilter *const bands[], History &state, const float *input,
+                                          float *output, std::ptrdiff_t count, double nudge,
+                                          double &lastSample) noexcept {
+    History history = state;
+    double last = lastSample;
+    const std::ptrdiff_t ordinary = std::min<std::ptrdiff_t>(count, 2);
+    for (std::ptrdiff_t i = 0; i < ordinary; ++i) {
+        nudgeHistory(history, nudge);
+        last = stepCascade<Rounding>(bands, history, input[i]);
+        output[i] = static_cast<float>(last);
+    }
+    if (count > ordinary) {
+        const double once = history.x1 + nudge, twice = history.x2 + nudge;
+        for (std::ptrdiff_t i = ordinary; i < count; ++i) {
+            for (int32_t k = 0; k < bandCount; ++k) {
+                history.y1[k] += nudge;
+                history.y2[k] += nudge;
+            }
+            last = stepCascade<Rounding>(bands, history, input[i], once, twice);
+            output[i] = static_cast<float>(last);
+        }
+        history.x1 = input[count - 1];
+        history.x2 = once;
+    }
+    state = history;
+    lastSample = last;
+}
+
+// Filters from `i` until `stretchEnd` or the first sample that the silence
+// test skips, and answers where it stopped.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const bands[], History &history, const float *input,
+                                                  float *output, std::ptrdiff_t i, std::ptrdiff_t stretchEnd,
+                                                  double nudge, double &lastSample) noexcept {
+    while (i < stretchEnd) {
+        if (const std::ptrdiff_t n = signalRun(input, i, stretchEnd)) {
+            filterSignalRun<Rounding>(bands, history, input + i, output + i, n, lastSample);
+            i += n;
+        } else if (const std::ptrdiff_t m = nudgedRun(input, output, i, stretchEnd)) {
+            filterNudgedRun<Rounding>(bands, history, input + i, output + i, m, nudge, lastSample);
+            i += m;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// Band k's control samples at `position`, or false when one of its buffers is
+// unbound: such a band is not polled.
+struct BandControls {
+    float frequency, gain, bandwidth;
+    int16_t type;
+};
+
+bool readControls(const Module &module, int32_t k, std::ptrdiff_t position, BandControls &controls) noexcept {
+    const BandPins &pins = module.bandPins[k];
+    if (pins.freqBuffer == nullptr || pins.gainBuffer == nullptr || pins.bwBuffer == nullptr) return false;
+    controls = BandControls{pins.freqBuffer[position], pins.gainBuffer[position], pins.bwBuffer[position], pins.type};
+    return true;
+}
+
+// Written as "differs" so that a NaN always counts as a change.
+bool differsFromLastDesign(const Module &module, int32_t k, const BandControls &c) noexcept {
+    return c.frequency != module.lastFreq[k] || c.gain != module.lastGain[k] || c.bandwidth != module.lastBw[k] ||
+           c.type != module.lastType[k];
+}
+
+// The same test for all bands at once, without branching band by band: it
+// runs at every poll, and nearly always finds nothing.
+bool anyControlChanged(const Module &module, std::ptrdiff_t position) noexcept {
+    bool changed = false;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandPins &pins = module.bandPins[k];
+        if (pins.freqBuffer == nullptr || pins.gainBuffer == nullptr || pins.bwBuffer == nullptr) continue;
+        changed |= (pins.freqBuffer[position] != module.lastFreq[k]) |
+                   (pins.gainBuffer[position] != module.lastGain[k]) | (pins.bwBuffer[position] != module.lastBw[k]) |
+                   (pins.type != module.lastType[k]);
+    }
+    return changed;
+}
+
+// True when a poll in this call may change a band's type, and so clear that
+// band's histories: the type pins only change between calls.
+bool typeMayChange(const Module &module) noexcept {
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandPins &pins = module.bandPins[k];
+        const bool polled = pins.freqBuffer != nullptr && pins.gainBuffer != nullptr && pins.bwBuffer != nullptr;
+        if (polled && pins.type != module.bands[k]->currentType) return true;
+    }
+    return false;
+}
+
+// Processed samples that can run from now before a poll designs, at most
+// `limit`: the polls on the way, `untilPoll` samples from now and every 32
+// after, read controls that still equal the last design. Holds only while no
+// sample is skipped, since a skip moves the control positions.
+struct QuietStretch {
+    std::ptrdiff_t samples;
+    bool endsInDesign;
+};
+
+QuietStretch samplesBeforeDesign(const Module &module, std::ptrdiff_t controlPosition, int32_t untilPoll,
+                                 std::ptrdiff_t limit) noexcept {
+    std::ptrdiff_t position = controlPosition;
+    for (std::ptrdiff_t samples = untilPoll; samples < limit; samples += pollInterval, position += pollInterval) {
+        if (anyControlChanged(module, position)) return QuietStretch{samples, true};
+    }
+    return QuietStretch{limit, false};
+}
+
+using PollFunction = void (*)(Module &module, std::ptrdiff_t position) noexcept;
+
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32_t sampleCount,
+                                      PollFunction poll) noexcept {
+    const float *const input = module.inputBuffer;
+    float *const output = module.outputBuffer;
+    BandFilter *const *const bands = module.bands;
+    const double nudge = 2.0 * antiDenormalOffset;
+
+    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
+    std::ptrdiff_t i = startOffset;
+    // All 15 control read positions move together, so one index serves them.
+    std::ptrdiff_t controlPosition = startOffset;
+    // Processed samples left before the one that polls.
+    int32_t untilPoll = std::max<int32_t>(pollInterval - module.pollCounter, 0);
+    double lastSample = module.workSample;
+
+    History history;
+    loadHistory(history, bands);
+    bool agreed = historiesAgree(bands);
+    const bool typeChanges = typeMayChange(module);
+    // Set when the polls ahead were read and the next one designs.
+    bool designDue = false;
+
+    while (i < end) {
+        const float x = input[i];
+        if (x == 0.0f && isSilent(output[i])) {
+            const std::ptrdiff_t silentEnd = copySilence(input, output, i, end);
+            controlPosition += silentEnd - i;
+            lastSample = input[silentEnd - 1];
+            i = silentEnd;
+            designDue = false; // the skips moved the control positions
+            continue;
+        }
+
+        if (agreed && designDue && untilPoll == 0 && !typeChanges) {
+            // No type changes, so no design touches the histories and this
+            // sample's nudge may come after them: the designs happen here and
+            // the sample is filtered in the stretch that follows.
+            poll(module, controlPosition);
+            designDue = false;
+            controlPosition += pollInterval;
+            untilPoll = pollInterval;
+        }
+        if (agreed && !(designDue && untilPoll == 0)) {
+            // Through every poll that designs nothing, up to the first that does.
+            const QuietStretch quiet = samplesBeforeDesign(module, controlPosition, untilPoll, end - i);
+            designDue = quiet.endsInDesign;
+            if (quiet.samples > 0) {
+                const std::ptrdiff_t stretchEnd = i + quiet.samples;
+                const std::ptrdiff_t stopped = filterStretch<Rounding>(bands, history, input, output, i, stretchEnd,
+                                                                        nudge, lastSample);
+                if (stopped != stretchEnd) designDue = false; // a skip moves the control positions
+                const std::ptrdiff_t processed = stopped - i;
+                if (processed > untilPoll) {
+                    const std::ptrdiff_t polls = (processed - untilPoll - 1) / pollInterval + 1;
+                    controlPosition += polls * pollInterval;
+                    untilPoll = static_cast<int32_t>(untilPoll + polls * pollInterval - processed);
+                } else {
+                    untilPoll -= static_cast<int32_t>(processed);
+                }
+                i = stopped;
+                continue;
+            }
+        }
+
+        // One sample at a time: this one polls and designs, or the bands disagree.
+        if (x == 0.0f) {
+            if (agreed) {
+                nudgeHistory(history, nudge);
+            } else {
+                for (BandFilter *band : module.bands) band->nudgeHistory(nudge);
+            }
+        }
+        if (untilPoll == 0) {
+            // The designs come before this sample's filtering, so they filter it.
+            if (agreed) {
+                // Only a type change touches the histories: it clears that band's.
+                if (typeChanges) storeHistory(history, bands);
+                poll(module, controlPosition);
+                if (typeChanges) {
+                    agreed = historiesAgree(bands);
+                    if (agreed) loadHistory(history, bands); // the bands cleared may all agree again
+                }
+            } else {
+                poll(module, controlPosition);
+            }
+            designDue = false;
+            controlPosition += pollInterval;
+            untilPoll = pollInterval;
+        }
+        --untilPoll;
+        if (agreed) {
+            lastSample = stepCascade<Rounding>(bands, history, x);
+        } else {
+            lastSample = stepBands<Rounding>(bands, x);
+            agreed = historiesAgree(bands);
+            if (agreed) loadHistory(history, bands);
+        }
+        output[i] = static_cast<float>(lastSample);
+        ++i;
+    }
+    if (agreed) storeHistory(history, bands);
+    module.pollCounter = pollInterval - untilPoll;
+    module.workSample = lastSample;
+}
+
+using BlockFunction = void (*)(Module &module, int32_t startOffset, int32_t sampleCount, PollFunction poll) noexcept;
+
+void filterBlockSeparate(Module &module, int32_t startOffset, int32_t sampleCount, PollFunction poll) noexcept {
+    filterBlock<SeparateRounding>(module, startOffset, sampleCount, poll);
+}
+
+#if ORVANE_HAS_FUSED_PATH
+__attribute__((target("avx2,fma"))) void filterBlockFused(Module &module, int32_t startOffset, int32_t sampleCount,
+                                                            PollFunction poll) noexcept {
+    filterBlock<FusedRounding>(module, startOffset, sampleCount, poll);
+}
+#endif
+
+bool fusedSupported() noexcept {
+#if ORVANE_HAS_FUSED_PATH
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+BlockFunction blockFunctionFor(SampleLoopArithmetic arithmetic) noexcept {
+#if ORVANE_HAS_FUSED_PATH
+    if (arithmetic == SampleLoopArithmetic::Fused) return &filterBlockFused;
+#endif
+    (void)arithmetic;
+    return &filterBlockSeparate;
+}
+
+// Chosen at the first initialise of any instance rather than while the library
+// loads, so that loading runs no code of ours. Until then (and on processors
+// without AVX2 and FMA) the plain path, which every SSE2 processor runs.
+bool arithmeticChosen = false;
+SampleLoopArithmetic chosenArithmetic = SampleLoopArithmetic::Separate;
+BlockFunction chosenBlockFunction = &filterBlockSeparate;
+
+void useArithmetic(SampleLoopArithmetic arithmetic) noexcept {
+    chosenArithmetic = arithmetic;
+    chosenBlockFunction = blockFunctionFor(arithmetic);
+    arithmeticChosen = true;
+}
+
 } // namespace
+
+void chooseSampleLoopArithmetic() noexcept {
+    if (arithmeticChosen) return;
+    useArithmetic(fusedSupported() ? SampleLoopArithmetic::Fused : SampleLoopArithmetic::Separate);
+}
+
+SampleLoopArithmetic sampleLoopArithmetic() noexcept { return chosenArithmetic; }
+
+bool selectSampleLoopArithmetic(SampleLoopArithmetic arithmetic) noexcept {
+    if (arithmetic == SampleLoopArithmetic::Fused && !fusedSupported()) return false;
+    useArithmetic(arithmetic);
+    return true;
+}
 
 void Module::pollControls(std::ptrdiff_t position) noexcept {
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandPins &controls = bandPins[k];
-        // A control the host left unbound cannot be read; the band keeps its design.
-        if (controls.freqBuffer == nullptr || controls.gainBuffer == nullptr || controls.bwBuffer == nullptr) continue;
-        const float f = controls.freqBuffer[position];
-        const float g = controls.gainBuffer[position];
-        const float w = controls.bwBuffer[position];
-        const int16_t t = controls.type;
-        // Written as "differs" so that a NaN always counts as a change.
-        if (f != lastFreq[k] || g != lastGain[k] || w != lastBw[k] || t != lastType[k]) {
-            lastFreq[k] = f;
-            lastGain[k] = g;
-            lastBw[k] = w;
-            lastType[k] = t;
-            bands[k]->design(t, static_cast<float>(controlScale * f), static_cast<float>(controlScale * w),
-                             static_cast<float>(controlScale * g));
-        }
+        BandControls c;
+        if (!readControls(*this, k, position, c) || !differsFromLastDesign(*this, k, c)) continue;
+        lastFreq[k] = c.frequency;
+        lastGain[k] = c.gain;
+        lastBw[k] = c.bandwidth;
+        lastType[k] = c.type;
+        bands[k]->design(c.type, static_cast<float>(controlScale * c.frequency),
+                         static_cast<float>(controlScale * c.bandwidth), static_cast<float>(controlScale * c.gain));
     }
 }
 
 void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
     if (sampleCount <= 0) return;
-    const float *const input = inputBuffer;
-    float *const output = outputBuffer;
-    if (input == nullptr || output == nullptr) return; // nothing to read from or write to
-
-    BandFilter &band1 = *bands[0];
-    BandFilter &band2 = *bands[1];
-    BandFilter &band3 = *bands[2];
-    BandFilter &band4 = *bands[3];
-    BandFilter &band5 = *bands[4];
-
-    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
-    // All 15 control read positions move together, so one index serves them.
-    std::ptrdiff_t controlPosition = startOffset;
-    double sample = workSample;
-    for (std::ptrdiff_t i = startOffset; i < end; ++i) {
-        const float x = input[i];
-        if (x == 0.0f) {
-            // The slot still holds what an earlier call or the host left there.
-            const double previous = output[i];
-            if (previous > -silenceBound && previous < silenceBound) {
-                output[i] = x; // keeps the sign of a -0.0
-                ++controlPosition;
-                continue;
-            }
-            const double nudge = 2.0 * antiDenormalOffset;
-            band1.nudgeHistory(nudge);
-            band2.nudgeHistory(nudge);
-            band3.nudgeHistory(nudge);
-            band4.nudgeHistory(nudge);
-            band5.nudgeHistory(nudge);
-        }
-        if (pollCounter == pollInterval) {
-            pollControls(controlPosition);
-            pollCounter = 0;
-            controlPosition += pollInterval;
-        }
-        ++pollCounter;
-        sample = x;
-        sample = band1.step(sample);
-        sample = band2.step(sample);
-        sample = band3.step(sample);
-        sample = band4.step(sample);
-        sample = band5.step(sample);
-        output[i] = static_cast<float>(sample);
-    }
-    workSample = sample;
+    if (inputBuffer == nullptr || outputBuffer == nullptr) return; // nothing to read from or write to
+    chosenBlockFunction(*this, startOffset, sampleCount,
+                        [](Module &module, std::ptrdiff_t position) noexcept { module.pollControls(position); });
 }

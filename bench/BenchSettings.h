@@ -1,0 +1,48 @@
+// The equaliser settings the benchmark plays, shared by the library runs, the
+// reference cascade and the in-process checks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace orvane::bench {
+
+constexpr float sampleRate = 44100.0f;
+constexpr int32_t bands = 5;
+constexpr int32_t steadyBlockSize = 256;
+
+// Choice values of the Type pins.
+enum BandTypeChoice : int16_t {
+    lowPass = 0,
+    highPass = 1,
+    bandPassConstantSkirt = 2,
+    bandPassUnityPeak = 3,
+    notch = 4,
+    allPass = 5,
+    peaking = 6,
+    lowShelf = 7,
+    highShelf = 8
+};
+
+struct BandSetting {
+    int16_t type;
+    float frequencyHz;
+    float gainDb;
+    float bandwidthOctaves;
+};
+
+using EqualiserSetting = std::array<BandSetting, bands>;
+
+// Five peaking bands: 200 Hz +6 dB 1 oct, 500 Hz -4 dB 1 oct, 2 kHz +3 dB 2 oct,
+// 5 kHz -6 dB 1 oct, 15 kHz +2 dB 1 oct.
+extern const EqualiserSetting steadySetting;
+// Automation bases: shelves and peaks, and the unshelved types 0-5.
+extern const EqualiserSetting peakShelfSetting;
+extern const EqualiserSetting typesZeroToFiveSetting;
+
+// Control streams carry a tenth of the design value: the sample a host writes
+// for a design value, and the value the module designs with from that sample.
+float controlSample(float designValue);
+float designedValue(float controlSample);
+
+} // namespace orvane::bench

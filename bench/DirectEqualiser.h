@@ -1,0 +1,41 @@
+// The equaliser's module object linked into the benchmark and driven without a
+// host: no callback, so it builds no pins, and its pin members are set
+// directly. For what the library cannot show through its ABI: band state, and
+// the sample loop's arithmetic paths one at a time.
+#pragma once
+
+#include "BenchSettings.h"
+
+#include "Module.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orvane::bench {
+
+class DirectEqualiser {
+public:
+    explicit DirectEqualiser(int32_t blockSize);
+
+    // Control streams by band and control: 0 frequency, 1 gain, 2 bandwidth.
+    // Replacing a stream's samples keeps the module pointed at them.
+    void setStream(int32_t band, int32_t control, std::vector<float> samples);
+    void setAll(const EqualiserSetting &setting);
+
+    // Filters the own input buffer into the own output buffer.
+    void processOwnInput(int32_t startOffset, int32_t count) { module->processBlock(startOffset, count); }
+    // Filters `count` samples of `samples` into the own output buffer.
+    void process(const float *samples, int32_t count);
+
+    Module &object() { return *module; }
+    std::vector<float> &input() { return inputSamples; }
+    const std::vector<float> &output() const { return outputSamples; }
+
+private:
+    std::unique_ptr<Module> module;
+    std::vector<float> inputSamples, outputSamples;
+    std::vector<std::vector<float>> streams;
+};
+
+} // namespace orvane::bench

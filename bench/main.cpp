@@ -1,0 +1,199 @@
+// orvane-bench: times the module library through the host emulator, side by
+// side with an in-binary reference cascade, in interleaved rounds.
+#include "AllocationCounter.h"
+#include "DesignCost.h"
+#include "HostedEqualiser.h"
+#include "InProcessChecks.h"
+#include "InterleavedRounds.h"
+#include "ReferenceAgreement.h"
+#include "Report.h"
+#include "Scenarios.h"
+
+#include "ModuleLibrary.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using namespace orvane::bench;
+
+struct Options {
+    bool smoke = false;
+    int32_t rounds = 31;
+    std::string jsonPath;
+    std::string libraryPath;
+    std::vector<std::string> only;
+};
+
+std::string buildDescription() {
+    std::string build;
+#if defined(_WIN32)
+    build = "windows";
+#elif defined(__linux__)
+    build = "linux";
+#else
+    build = "other";
+#endif
+    build += sizeof(void *) == 8 ? " x86-64" : " i686";
+#if defined(__VERSION__)
+    build += ", compiler " __VERSION__;
+#endif
+    return build;
+}
+
+bool cpuHasAvx2Fma() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+const std::map<std::string, std::string> &caseDescriptions() {
+    static const std::map<std::string, std::string> descriptions = {
+        {"reference", "in-binary cascade, input term added last, blocks of 256"},
+        {"reference-input-first", "the same with the input term first"},
+        {"steady", "white noise, five fixed peaking bands, blocks of 256"},
+        {"steady-separate-in-binary", "steady through the sample loop linked in, separate multiply and add"},
+        {"steady-fused-in-binary", "steady through the sample loop linked in, fused multiply-add"},
+        {"automation-peak-shelf", "every control of every band moving; shelves and peaks"},
+        {"automation-types-0-5", "every control of every band moving; types 0-5"},
+        {"automation-lfo", "one band's frequency swept by a 0.5 Hz LFO"},
+        {"decay-tail", "zero blocks after a burst, output buffer reused"},
+        {"silence", "zero input over a zero output buffer"},
+        {"polyphony", "instances round-robin, blocks of 64"},
+        {"polyphony-shared-controls", "the same, all voices' controls on one set of buffers"},
+        {"block-1", "steady, blocks of 1"},
+        {"block-16", "steady, blocks of 16"},
+        {"block-64", "steady, blocks of 64"},
+        {"block-4096", "steady, blocks of 4096"},
+    };
+    return descriptions;
+}
+
+struct TargetLimit {
+    const char *name;
+    const char *numerator;
+    const char *denominator;
+    double limit;
+    bool strict;
+    bool needsFused;
+};
+
+constexpr TargetLimit targetLimits[] = {
+    {"library steady / reference", "steady", "reference", 1.05, false, false},
+    {"library steady / reference, AVX2+FMA cpu", "steady", "reference", 0.90, true, true},
+    {"separate path (in-binary) / reference", "steady-separate-in-binary", "reference", 1.05, false, false},
+    {"fused path (in-binary) / reference", "steady-fused-in-binary", "reference", 0.90, true, true},
+    {"decay tail / steady", "decay-tail", "steady", 1.10, false, false},
+    {"silence / steady", "silence", "steady", 0.10, false, false},
+    {"automation, peaks and shelves / steady", "automation-peak-shelf", "steady", 3.0, false, false},
+    {"automation, types 0-5 / steady", "automation-types-0-5", "steady", 3.0, false, false},
+    {"automation, LFO on one band / steady", "automation-lfo", "steady", 1.30, false, false},
+    {"polyphony / steady", "polyphony", "steady", 1.30, false, false},
+    {"blocks of 64 / blocks of 4096", "block-64", "block-4096", 1.10, false, false},
+    {"blocks of 256 / blocks of 4096", "steady", "block-4096", 1.10, false, false},
+};
+
+int run(const Options &options) {
+    const std::string path =
+        options.libraryPath.empty() ? orvane::host::moduleLibraryBesideExecutable() : options.libraryPath;
+    const orvane::host::ModuleLibrary library(path);
+
+    BenchReport report;
+    report.build = buildDescription();
+    report.cpuHasAvx2Fma = cpuHasAvx2Fma();
+    report.smoke = options.smoke;
+    report.rounds = options.rounds;
+
+    report.memory.counted = allocationCountingAvailable() &&
+                            countAllocationsOf(reinterpret_cast<const void *>(library.makeModule()));
+    {
+        const AllocationTally before = libraryAllocations();
+        const HostedEqualiser one(library, steadyBlockSize);
+        report.memory.instance = libraryAllocations() - before;
+    }
+
+    const ScenarioSizes sizes = options.smoke ? ScenarioSizes{4096, 16, 4} : ScenarioSizes{65536, 256, 16};
+    Scenarios scenarios(library, sizes);
+    std::vector<TimedCase> cases = scenarios.cases();
+    if (!options.only.empty()) {
+        const std::set<std::string> wanted(options.only.begin(), options.only.end());
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                   [&wanted](const TimedCase &c) { return wanted.count(c.name) == 0; }),
+                    cases.end());
+    }
+
+    const AllocationTally beforeRounds = libraryAllocations();
+    const std::vector<CaseTimings> timings = runInterleaved(cases, options.rounds, options.smoke ? 1 : 3);
+    report.memory.processing = libraryAllocations() - beforeRounds;
+
+    std::map<std::string, const CaseTimings *> byName;
+    for (const CaseTimings &t : timings) byName[t.name] = &t;
+    auto ratio = [&byName](const std::string &numerator, const std::string &denominator) {
+        const auto n = byName.find(numerator), d = byName.find(denominator);
+        if (n == byName.end() || d == byName.end()) return std::numeric_limits<double>::quiet_NaN();
+        return median(roundRatios(*n->second, *d->second));
+    };
+    for (const CaseTimings &t : timings) {
+        const auto description = caseDescriptions().find(t.name);
+        if (description == caseDescriptions().end()) throw std::logic_error("no description of case " + t.name);
+        report.cases.push_back(CaseFigure{t.name, description->second, median(t.nanosecondsPerSample),
+                                          ratio(t.name, "reference"), ratio(t.name, "steady")});
+    }
+    for (const TargetLimit &target : targetLimits) {
+        if (byName.count(target.numerator) == 0 || byName.count(target.denominator) == 0) continue;
+        const bool applies = !target.needsFused || report.cpuHasAvx2Fma;
+        const double value = ratio(target.numerator, target.denominator);
+        report.targets.push_back(TargetFigure{target.name, value, target.limit, target.strict, applies});
+    }
+
+    report.decayTailSkippedShare = scenarios.decayTailSkippedShare();
+    report.agreement = compareWithReference(library, options.smoke ? 16 : 256);
+    report.arithmetic = compareArithmetic(options.smoke ? 16 : 128);
+    report.histories = checkDecayHistories(options.smoke ? 44100 : 441000);
+    report.design = measureDesignCost(options.smoke ? 3 : 21);
+
+    printReport(report, std::cout);
+    if (!options.jsonPath.empty()) {
+        std::ofstream file(options.jsonPath);
+        file << reportJson(report).dump(2) << "\n";
+        if (!file) {
+            std::cerr << "orvane-bench: cannot write " << options.jsonPath << "\n";
+            return 1;
+        }
+    }
+    // Timing never fails a run; a library that computes something else does.
+    return report.agreement.withinTolerance ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options options;
+    CLI::App app{"Times the Orvane module library through the host emulator against an in-binary reference."};
+    app.add_flag("--smoke", options.smoke, "a seconds-long run that checks only that everything works");
+    app.add_option("--rounds", options.rounds, "interleaved rounds to take medians over")->check(CLI::Range(1, 100000));
+    app.add_option("--json", options.jsonPath, "also write the figures to this JSON file");
+    app.add_option("--library", options.libraryPath, "the module library to load (default: beside this program)");
+    app.add_option("--only", options.only, "time only these cases (e.g. for callgrind)");
+    CLI11_PARSE(app, argc, argv);
+    if (options.smoke && app.count("--rounds") == 0) options.rounds = 3;
+    try {
+        return run(options);
+    } catch (const std::exception &error) {
+        std::cerr << "orvane-bench: " << error.what() << "\n";
+        return 1;
+    }
+}
