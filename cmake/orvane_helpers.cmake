@@ -8,8 +8,12 @@ function(orvane_module_library name)
     # Static runtime so the DLL imports nothing but Windows system DLLs.
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols)
   else()
-    target_link_options(${name} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/framework/exports.map"
-                        -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/framework/exports.map")
+    # clang's sanitizer runtimes live in the executable that loads the library,
+    # so an instrumented library has undefined symbols by design.
+    if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (ORVANE_SANITIZE OR ORVANE_BUILD_FUZZ)))
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
 endfunction()
 
