@@ -287,29 +287,30 @@ struct BandControls {
     int16_t type;
 };
 
+bool isPolled(const BandPins &pins) noexcept {
+    return pins.freqBuffer != nullptr && pins.gainBuffer != nullptr && pins.bwBuffer != nullptr;
+}
+
 bool readControls(const Module &module, int32_t k, std::ptrdiff_t position, BandControls &controls) noexcept {
     const BandPins &pins = module.bandPins[k];
-    if (pins.freqBuffer == nullptr || pins.gainBuffer == nullptr || pins.bwBuffer == nullptr) return false;
+    if (!isPolled(pins)) return false;
     controls = BandControls{pins.freqBuffer[position], pins.gainBuffer[position], pins.bwBuffer[position], pins.type};
     return true;
 }
 
-// Written as "differs" so that a NaN always counts as a change.
+// Written as "differs" so that a NaN always counts as a change; combined
+// without short-circuits, since it runs at every poll and nearly always finds
+// nothing.
 bool differsFromLastDesign(const Module &module, int32_t k, const BandControls &c) noexcept {
-    return c.frequency != module.lastFreq[k] || c.gain != module.lastGain[k] || c.bandwidth != module.lastBw[k] ||
-           c.type != module.lastType[k];
+    return (c.frequency != module.lastFreq[k]) | (c.gain != module.lastGain[k]) | (c.bandwidth != module.lastBw[k]) |
+           (c.type != module.lastType[k]);
 }
 
-// The same test for all bands at once, without branching band by band: it
-// runs at every poll, and nearly always finds nothing.
 bool anyControlChanged(const Module &module, std::ptrdiff_t position) noexcept {
     bool changed = false;
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandPins &pins = module.bandPins[k];
-        if (pins.freqBuffer == nullptr || pins.gainBuffer == nullptr || pins.bwBuffer == nullptr) continue;
-        changed |= (pins.freqBuffer[position] != module.lastFreq[k]) |
-                   (pins.gainBuffer[position] != module.lastGain[k]) | (pins.bwBuffer[position] != module.lastBw[k]) |
-                   (pins.type != module.lastType[k]);
+        BandControls controls;
+        if (readControls(module, k, position, controls)) changed |= differsFromLastDesign(module, k, controls);
     }
     return changed;
 }
@@ -319,8 +320,7 @@ bool anyControlChanged(const Module &module, std::ptrdiff_t position) noexcept {
 bool typeMayChange(const Module &module) noexcept {
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandPins &pins = module.bandPins[k];
-        const bool polled = pins.freqBuffer != nullptr && pins.gainBuffer != nullptr && pins.bwBuffer != nullptr;
-        if (polled && pins.type != module.bands[k]->currentType) return true;
+        if (isPolled(pins) && pins.type != module.bands[k]->currentType) return true;
     }
     return false;
 }

@@ -81,6 +81,22 @@ void drawCurve(const std::vector<double> &x, const std::vector<double> &y, Joine
     flush();
 }
 
+// The overall curve first, then each band's own: a band that makes most of
+// the overall curve stays visible on top of it.
+template <typename Joined>
+void drawCurves(const std::vector<double> &x, const ResponseMeasurement &measurement,
+                std::vector<double> ResponseCurve::*quantity, Joined keepTogether) {
+    plcol0(Ink);
+    plwidth(overallWidth);
+    drawCurve(x, measurement.overall.*quantity, keepTogether);
+    for (int band = 0; band < equaliserBandCount; ++band) {
+        plcol0(FirstBand + band);
+        plwidth(bandWidth);
+        drawCurve(x, measurement.bands[band].*quantity, keepTogether);
+    }
+    plwidth(1.0);
+}
+
 // A range in whole steps around what the curves reach, at least ±12 dB. The
 // floor follows the curves' ends, where roll-offs go deepest, and all but the
 // deepest few per cent of the other points, so that the bottom of a notch does
@@ -199,17 +215,8 @@ void plotResponse(const ResponseMeasurement &measurement, const std::string &pat
     magnitudeRange(measurement, bottom, top, step);
     plvpor(plotLeft, plotRight, magnitudeBottom, magnitudeTop);
     drawFrame(xLeft, xRight, bottom, top, step);
-    // The overall curve first: a band that makes most of it stays visible on top.
     auto always = [](double, double) { return true; };
-    plcol0(Ink);
-    plwidth(overallWidth);
-    drawCurve(logFrequency, measurement.overall.magnitudeDb, always);
-    for (int band = 0; band < equaliserBandCount; ++band) {
-        plcol0(FirstBand + band);
-        plwidth(bandWidth);
-        drawCurve(logFrequency, measurement.bands[band].magnitudeDb, always);
-    }
-    plwidth(1.0);
+    drawCurves(logFrequency, measurement, &ResponseCurve::magnitudeDb, always);
     plcol0(Ink);
     plschr(0.0, 1.0);
     plmtex("t", 2.2, 0.5, 0.5,
@@ -243,15 +250,7 @@ void plotResponse(const ResponseMeasurement &measurement, const std::string &pat
     plvpor(plotLeft, plotRight, phaseBottom, phaseTop);
     drawFrame(xLeft, xRight, -180.0, 180.0, 90.0);
     auto withoutWrap = [](double previous, double next) { return std::fabs(next - previous) < 180.0; };
-    plcol0(Ink);
-    plwidth(overallWidth);
-    drawCurve(logFrequency, measurement.overall.phaseDegrees, withoutWrap);
-    for (int band = 0; band < equaliserBandCount; ++band) {
-        plcol0(FirstBand + band);
-        plwidth(bandWidth);
-        drawCurve(logFrequency, measurement.bands[band].phaseDegrees, withoutWrap);
-    }
-    plwidth(1.0);
+    drawCurves(logFrequency, measurement, &ResponseCurve::phaseDegrees, withoutWrap);
     plcol0(Ink);
     plmtex("l", 4.2, 0.5, 0.5, "Phase (°)");
     plmtex("b", 3.2, 0.5, 0.5, "Frequency (Hz)");

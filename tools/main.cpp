@@ -41,7 +41,7 @@ struct SettingsOptions {
                            std::string("Band setting N:key=value[,key=value...], N 1 to 5, repeatable, applied "
                                        "after the preset; ") +
                                bandSettingKeysHelp)
-            ->type_name("SPEC");
+            ->type_name("SETTING");
         command.add_option("--module", modulePath, "Module library to load (default: the one beside this program)")
             ->type_name("PATH");
     }

@@ -28,12 +28,6 @@ int32_t controlPin(Control control, int32_t band) {
     return bwPin(band);
 }
 
-std::vector<float> referenceOutput(ReferenceCascade &reference, const std::vector<float> &input) {
-    std::vector<float> output(input.size());
-    for (size_t i = 0; i < input.size(); ++i) output[i] = reference.process(input[i]);
-    return output;
-}
-
 } // namespace
 
 TEST(BadInput, NonFiniteControlsGiveWayToAFreshDesignOnceSaneValuesReturn) {
@@ -78,7 +72,7 @@ TEST(BadInput, NonFiniteControlsGiveWayToAFreshDesignOnceSaneValuesReturn) {
         reference.design(controls, radiansPerHertzAt(44100.0f));
         const std::vector<float> tail(input.begin() + badUntil, input.end());
         std::vector<float> expected(badUntil, 0.0f);
-        const std::vector<float> filtered = referenceOutput(reference, tail);
+        const std::vector<float> filtered = reference.process(tail);
         expected.insert(expected.end(), filtered.begin(), filtered.end());
         EXPECT_TRUE(samplesMatch(rig.output(), expected, badUntil, length));
     }
@@ -128,7 +122,7 @@ TEST(BadInput, ATypeOutsideTheListPassesTheSignalThrough) {
             ReferenceCascade reference;
             reference.design(controls, radiansPerHertzAt(44100.0f));
             reference.bands[badBand].passThrough();
-            EXPECT_TRUE(samplesMatch(rig.output(), referenceOutput(reference, input), 0, length));
+            EXPECT_TRUE(samplesMatch(rig.output(), reference.process(input), 0, length));
         }
     }
 }
@@ -163,7 +157,7 @@ TEST(BadInput, NullBuffersAreNeitherReadNorWritten) {
     const EqualiserControls controls = typicalControls();
     ReferenceCascade fresh;
     fresh.design(controls, radiansPerHertzAt(44100.0f));
-    const std::vector<float> freshOutput = referenceOutput(fresh, input);
+    const std::vector<float> freshOutput = fresh.process(input);
     {
         SCOPED_TRACE("no input buffer");
         EqualiserRig rig(length);
@@ -203,7 +197,7 @@ TEST(BadInput, NullBuffersAreNeitherReadNorWritten) {
         ReferenceCascade reference;
         reference.design(controls, radiansPerHertzAt(44100.0f));
         reference.bands[unbound].passThrough();
-        EXPECT_TRUE(samplesMatch(rig.output(), referenceOutput(reference, input), 0, length));
+        EXPECT_TRUE(samplesMatch(rig.output(), reference.process(input), 0, length));
     }
 }
 

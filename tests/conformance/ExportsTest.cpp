@@ -164,9 +164,5 @@ TEST(MakeModule, WithoutACallbackTheModuleStillDescribesInitialisesAndFilters) {
     rig.setInput(input);
     rig.instance.process(0, length);
 
-    ReferenceCascade reference;
-    reference.design(controls, radiansPerHertzAt(44100.0f));
-    std::vector<float> expected(length);
-    for (int32_t i = 0; i < length; ++i) expected[i] = reference.process(input[i]);
-    EXPECT_TRUE(samplesMatch(rig.output(), expected, 0, length));
+    EXPECT_TRUE(samplesMatch(rig.output(), referenceOutput(controls, 44100.0f, input), 0, length));
 }

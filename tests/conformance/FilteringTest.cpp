@@ -12,15 +12,6 @@ using namespace orvane::conformance;
 
 namespace {
 
-std::vector<float> referenceOutput(const EqualiserControls &controls, float sampleRate,
-                                   const std::vector<float> &input) {
-    ReferenceCascade reference;
-    reference.design(controls, radiansPerHertzAt(sampleRate));
-    std::vector<float> output(input.size());
-    for (size_t i = 0; i < input.size(); ++i) output[i] = reference.process(input[i]);
-    return output;
-}
-
 double largestDifference(const std::vector<float> &a, const std::vector<float> &b) {
     double largest = 0.0;
     for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));

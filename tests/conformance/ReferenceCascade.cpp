@@ -112,4 +112,17 @@ float ReferenceCascade::process(float x) {
     return static_cast<float>(sample);
 }
 
+std::vector<float> ReferenceCascade::process(const std::vector<float> &input) {
+    std::vector<float> output(input.size());
+    for (size_t i = 0; i < input.size(); ++i) output[i] = process(input[i]);
+    return output;
+}
+
+std::vector<float> referenceOutput(const EqualiserControls &controls, float sampleRate,
+                                   const std::vector<float> &input) {
+    ReferenceCascade reference;
+    reference.design(controls, radiansPerHertzAt(sampleRate));
+    return reference.process(input);
+}
+
 } // namespace orvane::conformance

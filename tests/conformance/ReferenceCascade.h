@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace orvane::conformance {
 
@@ -45,8 +46,14 @@ public:
     void nudge(double amount);
     // Five bands in series in double precision, rounded to a float at the end.
     float process(float x);
+    // The same, sample after sample, from the state the cascade is in.
+    std::vector<float> process(const std::vector<float> &input);
 
     std::array<ReferenceBand, bandCount> bands;
 };
+
+// A fresh cascade designed from `controls` at `sampleRate`, run over `input`.
+std::vector<float> referenceOutput(const EqualiserControls &controls, float sampleRate,
+                                   const std::vector<float> &input);
 
 } // namespace orvane::conformance
