@@ -1,5 +1,7 @@
 #include "BandFilter.h"
 
+#include "DesignMath.h"
+
 #include <cmath>
 
 double radiansPerHertz = 0.0;
@@ -45,16 +47,15 @@ float BandFilter::limitFrequency(float frequency) const noexcept {
 
 void BandFilter::computeOmega(float frequency) noexcept {
     omega = static_cast<double>(frequency) * radiansPerHertz;
-    sinOmega = std::sin(omega);
-    cosOmega = std::cos(omega);
+    sineAndCosine(omega, sinOmega, cosOmega);
 }
 
 void BandFilter::computeAlpha(double bandwidth) noexcept {
-    alpha = sinOmega * std::sinh(halfLn2 * bandwidth * omega / sinOmega);
+    alpha = sinOmega * hyperbolicSine(halfLn2 * bandwidth * omega / sinOmega);
 }
 
 void BandFilter::computeAmplitude(float gain) noexcept {
-    amplitude = std::pow(10.0, static_cast<double>(gain) * 0.025);
+    amplitude = powerOfTen(static_cast<double>(gain) * 0.025);
 }
 
 void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain) noexcept {

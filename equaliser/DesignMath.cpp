@@ -1,0 +1,152 @@
+#include "DesignMath.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Each series is a Taylor series cut where the next term falls below a tenth
+// of a unit in the last place over its whole range, evaluated by Horner's rule.
+// Arguments are first reduced by a multiple of pi/2 or ln 2, with the constant
+// split in two so that the reduction itself loses nothing.
+namespace {
+
+constexpr double factorial(int n) { return n <= 1 ? 1.0 : n * factorial(n - 1); } // exact up to 22!
+constexpr double inverseFactorial(int n) { return 1.0 / factorial(n); }
+
+constexpr double halfPiHigh = 0x1.921fb54442d18p+0; // pi/2 to double precision
+constexpr double halfPiLow = 0x1.1a62633145c07p-54; // pi/2 - halfPiHigh
+constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+constexpr double ln2High = 0x1.62e42fee00000p-1; // 32 bits, so that k * ln2High is exact for small k
+constexpr double ln2Low = 0x1.a39ef35793c76p-33; // ln 2 - ln2High
+constexpr double log2e = 0x1.71547652b82fep+0;
+constexpr double ln10 = 0x1.26bb1bbb55516p+1;
+constexpr double ln10Low = -0x1.f48ad494ea3e9p-53; // ln 10 - ln10
+
+// Veltkamp's split of a double into two halves of 26 bits, whose products are exact.
+constexpr double splitFactor = 134217729.0; // 2^27 + 1
+constexpr double upperHalf(double v) { return splitFactor * v - (splitFactor * v - v); }
+constexpr double ln10Upper = upperHalf(ln10);
+constexpr double ln10Lower = ln10 - ln10Upper;
+
+// Round to the nearest integer for |v| < 2^51, in the default rounding mode.
+double nearestInteger(double v) {
+    constexpr double shift = 0x1.8p52;
+    return (v + shift) - shift;
+}
+
+double twoToThe(int32_t k) { // for -1022 <= k <= 1023
+    const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// a * ln10 - product exactly, for a product = a * ln10 rounded (Dekker).
+double productErrorWithLn10(double a, double product) {
+    const double aUpper = upperHalf(a);
+    const double aLower = a - aUpper;
+    return ((aUpper * ln10Upper - product) + aUpper * ln10Lower + aLower * ln10Upper) + aLower * ln10Lower;
+}
+
+// sin(r + tail) for |r| <= pi/4 and a tail below an ulp of r: the last term
+// kept is r^19/19!.
+double sineSeries(double r, double tail) {
+    constexpr double terms[] = {-inverseFactorial(3),  inverseFactorial(5),  -inverseFactorial(7),
+                                inverseFactorial(9),   -inverseFactorial(11), inverseFactorial(13),
+                                -inverseFactorial(15), inverseFactorial(17),  -inverseFactorial(19)};
+    const double r2 = r * r;
+    double p = terms[8];
+    for (int i = 7; i >= 0; --i) p = p * r2 + terms[i];
+    return r + (r * r2 * p + tail * (1.0 - 0.5 * r2));
+}
+
+// cos(r + tail) for |r| <= pi/4 and a tail below an ulp of r: the last term
+// kept is r^20/20!. 1 - r^2/2 is summed with its rounding error carried.
+double cosineSeries(double r, double tail) {
+    constexpr double terms[] = {inverseFactorial(4),   -inverseFactorial(6),  inverseFactorial(8),
+                                -inverseFactorial(10), inverseFactorial(12),  -inverseFactorial(14),
+                                inverseFactorial(16),  -inverseFactorial(18), inverseFactorial(20)};
+    const double r2 = r * r;
+    double p = terms[8];
+    for (int i = 7; i >= 0; --i) p = p * r2 + terms[i];
+    const double half = 0.5 * r2;
+    const double head = 1.0 - half;
+    return head + (((1.0 - head) - half) + (r2 * r2 * p - r * tail));
+}
+
+// sinh x for |x| < 1: the last term kept is x^19/19!.
+double hyperbolicSineSeries(double x) {
+    constexpr double terms[] = {inverseFactorial(3),  inverseFactorial(5),  inverseFactorial(7),
+                                inverseFactorial(9),  inverseFactorial(11), inverseFactorial(13),
+                                inverseFactorial(15), inverseFactorial(17), inverseFactorial(19)};
+    const double x2 = x * x;
+    double p = terms[8];
+    for (int i = 7; i >= 0; --i) p = p * x2 + terms[i];
+    return x + x * x2 * p;
+}
+
+// e^r for |r| <= 0.35 (ln 2 / 2 and a little): the last term kept is r^14/14!.
+double exponentialSeries(double r) {
+    constexpr double terms[] = {inverseFactorial(1),  inverseFactorial(2),  inverseFactorial(3),
+                                inverseFactorial(4),  inverseFactorial(5),  inverseFactorial(6),
+                                inverseFactorial(7),  inverseFactorial(8),  inverseFactorial(9),
+                                inverseFactorial(10), inverseFactorial(11), inverseFactorial(12),
+                                inverseFactorial(13), inverseFactorial(14)};
+    double p = terms[13];
+    for (int i = 12; i >= 0; --i) p = p * r + terms[i];
+    return 1.0 + r * p;
+}
+
+// e^x for |x| < 700.
+double exponential(double x) {
+    const double k = nearestInteger(x * log2e);
+    const double r = (x - k * ln2High) - k * ln2Low;
+    return exponentialSeries(r) * twoToThe(static_cast<int32_t>(k));
+}
+
+} // namespace
+
+void sineAndCosine(double x, double &sine, double &cosine) noexcept {
+    if (!(x >= 0.0 && x <= 3.2)) { // NaN included
+        sine = std::sin(x);
+        cosine = std::cos(x);
+        return;
+    }
+    const double quadrant = nearestInteger(x * twoOverPi); // 0, 1 or 2
+    // x - quadrant * halfPiHigh is exact: the two lie within a factor of two.
+    const double exact = x - quadrant * halfPiHigh;
+    const double r = exact - quadrant * halfPiLow;
+    const double tail = (exact - r) - quadrant * halfPiLow; // what r lost to rounding
+    const double s = sineSeries(r, tail);
+    const double c = cosineSeries(r, tail);
+    if (quadrant == 0.0) {
+        sine = s;
+        cosine = c;
+    } else if (quadrant == 1.0) {
+        sine = c;
+        cosine = -s;
+    } else {
+        sine = -s;
+        cosine = -c;
+    }
+}
+
+double hyperbolicSine(double x) noexcept {
+    const double magnitude = std::fabs(x);
+    if (!(magnitude < 22.0)) return std::sinh(x); // NaN included
+    if (magnitude < 1.0) return hyperbolicSineSeries(x);
+    const double e = exponential(magnitude);
+    const double value = 0.5 * (e - 1.0 / e); // e^-x is below a sixth of e^x here
+    return x < 0.0 ? -value : value;
+}
+
+double powerOfTen(double x) noexcept {
+    if (!(std::fabs(x) <= 1.0)) return std::pow(10.0, x); // NaN included
+    // x * ln 10 carried as product + error, so its rounding does not enter the
+    // result, which would magnify it.
+    const double product = x * ln10;
+    const double error = productErrorWithLn10(x, product) + x * ln10Low;
+    const double k = nearestInteger(product * log2e);
+    const double r = (product - k * ln2High) + (error - k * ln2Low);
+    return exponentialSeries(r) * twoToThe(static_cast<int32_t>(k));
+}
