@@ -1,10 +1,9 @@
 // The equaliser's process function. It never allocates, locks or calls the host.
 //
-// The band histories are copied into locals once per call. Polls that would
-// find no change are settled ahead, so the filter runs straight through them,
-// in counted loops without a test per sample; the histories go back to the
-// bands only around a design that may change a type, and at the end of the
-// call. On processors with AVX2 and FMA a second copy of the same loop,
+// The band histories are copied into locals once per call and filtered in
+// counted loops without a test per sample, from one poll to the next; they go
+// back to the bands only around a design that may change a type, and at the
+// end of the call. On processors with AVX2 and FMA a second copy of the same loop,
 // compiled for them, fuses each multiply with its addition.
 #include "Module.h"
 #include "SampleLoopArithmetic.h"
@@ -213,73 +212,6 @@ std::ptrdiff_t nudgedRun(const float *input, const float *output, std::ptrdiff_t
     return i - start;
 }
 
-// A run of nonzero input as one counted loop with no branch in it, so that the
-// histories stay in registers throughout.
-template <class Rounding>
-ORVANE_ALWAYS_INLINE void filterSignalRun(BandFilter *const bands[], History &state, const float *input, float *output,
-                                          std::ptrdiff_t count, double &lastSample) noexcept {
-    History history = state;
-    double last = lastSample;
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-        last = stepCascade<Rounding>(bands, history, input[i]);
-        output[i] = static_cast<float>(last);
-    }
-    state = history;
-    lastSample = last;
-}
-
-// A run of zero input, every sample nudged. From its third sample on, the first
-// band's input history is the same every time: the zero before, nudged once, is
-// exactly the nudge, and the one before that, nudged twice, exactly twice it.
-template <class Rounding>
-ORVANE_ALWAYS_INLINE void filterNudgedRun(BandFilter *const bands[], History &state, const float *input,
-                                          float *output, std::ptrdiff_t count, double nudge,
-                                          double &lastSample) noexcept {
-    History history = state;
-    double last = lastSample;
-    const std::ptrdiff_t ordinary = std::min<std::ptrdiff_t>(count, 2);
-    for (std::ptrdiff_t i = 0; i < ordinary; ++i) {
-        nudgeHistory(history, nudge);
-        last = stepCascade<Rounding>(bands, history, input[i]);
-        output[i] = static_cast<float>(last);
-    }
-    if (count > ordinary) {
-        const double once = history.x1 + nudge, twice = history.x2 + nudge;
-        for (std::ptrdiff_t i = ordinary; i < count; ++i) {
-            for (int32_t k = 0; k < bandCount; ++k) {
-                history.y1[k] += nudge;
-                history.y2[k] += nudge;
-            }
-            last = stepCascade<Rounding>(bands, history, input[i], once, twice);
-            output[i] = static_cast<float>(last);
-        }
-        history.x1 = input[count - 1];
-        history.x2 = once;
-    }
-    state = history;
-    lastSample = last;
-}
-
-// Filters from `i` until `stretchEnd` or the first sample that the silence
-// test skips, and answers where it stopped.
-template <class Rounding>
-ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const bands[], History &history, const float *input,
-                                                  float *output, std::ptrdiff_t i, std::ptrdiff_t stretchEnd,
-                                                  double nudge, double &lastSample) noexcept {
-    while (i < stretchEnd) {
-        if (const std::ptrdiff_t n = signalRun(input, i, stretchEnd)) {
-            filterSignalRun<Rounding>(bands, history, input + i, output + i, n, lastSample);
-            i += n;
-        } else if (const std::ptrdiff_t m = nudgedRun(input, output, i, stretchEnd)) {
-            filterNudgedRun<Rounding>(bands, history, input + i, output + i, m, nudge, lastSample);
-            i += m;
-        } else {
-            break;
-        }
-    }
-    return i;
-}
-
 // Band k's control samples at `position`, or false when one of its buffers is
 // unbound: such a band is not polled.
 struct BandControls {
@@ -325,22 +257,89 @@ bool typeMayChange(const Module &module) noexcept {
     return false;
 }
 
-// Processed samples that can run from now before a poll designs, at most
-// `limit`: the polls on the way, `untilPoll` samples from now and every 32
-// after, read controls that still equal the last design. Holds only while no
-// sample is skipped, since a skip moves the control positions.
-struct QuietStretch {
-    std::ptrdiff_t samples;
-    bool endsInDesign;
+// Where the polls fall: the control read position of the next poll and the
+// processed samples since the last one.
+struct PollClock {
+    std::ptrdiff_t position;
+    int32_t counter;
+    bool designDue; // the poll now due was read and designs
 };
 
-QuietStretch samplesBeforeDesign(const Module &module, std::ptrdiff_t controlPosition, int32_t untilPoll,
-                                 std::ptrdiff_t limit) noexcept {
-    std::ptrdiff_t position = controlPosition;
-    for (std::ptrdiff_t samples = untilPoll; samples < limit; samples += pollInterval, position += pollInterval) {
-        if (anyControlChanged(module, position)) return QuietStretch{samples, true};
+// Runs samples [0, count) through `segment(from, to)` in pieces that end at
+// polls, and settles on the way every poll that finds no change, so that the
+// histories stay in registers across them. Stops at a poll that designs, and
+// answers the samples done.
+template <class Segment>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, PollClock &clock, std::ptrdiff_t count,
+                                                      Segment segment) noexcept {
+    std::ptrdiff_t done = 0;
+    for (;;) {
+        if (clock.counter >= pollInterval) {
+            if (anyControlChanged(module, clock.position)) {
+                clock.designDue = true;
+                return done;
+            }
+            clock.position += pollInterval;
+            clock.counter = 0;
+        }
+        const std::ptrdiff_t stop = std::min<std::ptrdiff_t>(count, done + (pollInterval - clock.counter));
+        segment(done, stop);
+        clock.counter += static_cast<int32_t>(stop - done);
+        done = stop;
+        if (done == count) return done;
     }
-    return QuietStretch{limit, false};
+}
+
+// A run of nonzero input: counted loops with no test per sample.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollClock &clock, History &state,
+                                                    const float *input, float *output, std::ptrdiff_t count,
+                                                    double &lastSample) noexcept {
+    BandFilter *const *const bands = module.bands;
+    History history = state;
+    const std::ptrdiff_t done = throughQuietPolls(module, clock, count, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+        for (std::ptrdiff_t i = from; i < to; ++i) {
+            output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
+        }
+    });
+    state = history;
+    if (done > 0) lastSample = history.y1[bandCount - 1]; // the last band's output is the last sample
+    return done;
+}
+
+// A run of zero input, every sample nudged. From its third sample on, the first
+// band's input history is the same every time: the zero before, nudged once, is
+// exactly the nudge, and the one before that, nudged twice, exactly twice it.
+// A run that carries on one cut at a poll starts in that state already.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(const Module &module, PollClock &clock, History &state,
+                                                    const float *input, float *output, std::ptrdiff_t count,
+                                                    double nudge, double &lastSample) noexcept {
+    BandFilter *const *const bands = module.bands;
+    History history = state;
+    const std::ptrdiff_t done = throughQuietPolls(module, clock, count, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+        const bool zerosBefore = history.x1 == 0.0 && history.x2 == nudge;
+        const std::ptrdiff_t ordinary = zerosBefore ? from : std::min<std::ptrdiff_t>(to, from + 2);
+        for (std::ptrdiff_t i = from; i < ordinary; ++i) {
+            nudgeHistory(history, nudge);
+            output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
+        }
+        if (to > ordinary) {
+            const double once = history.x1 + nudge, twice = history.x2 + nudge;
+            for (std::ptrdiff_t i = ordinary; i < to; ++i) {
+                for (int32_t k = 0; k < bandCount; ++k) {
+                    history.y1[k] += nudge;
+                    history.y2[k] += nudge;
+                }
+                output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i], once, twice));
+            }
+            history.x1 = input[to - 1];
+            history.x2 = once;
+        }
+    });
+    state = history;
+    if (done > 0) lastSample = history.y1[bandCount - 1];
+    return done;
 }
 
 using PollFunction = void (*)(Module &module, std::ptrdiff_t position) noexcept;
@@ -356,61 +355,46 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
     std::ptrdiff_t i = startOffset;
     // All 15 control read positions move together, so one index serves them.
-    std::ptrdiff_t controlPosition = startOffset;
-    // Processed samples left before the one that polls.
-    int32_t untilPoll = std::max<int32_t>(pollInterval - module.pollCounter, 0);
+    PollClock clock{startOffset, module.pollCounter, false};
     double lastSample = module.workSample;
 
     History history;
     loadHistory(history, bands);
     bool agreed = historiesAgree(bands);
-    const bool typeChanges = typeMayChange(module);
-    // Set when the polls ahead were read and the next one designs.
-    bool designDue = false;
+    bool typeChanges = typeMayChange(module);
 
     while (i < end) {
         const float x = input[i];
         if (x == 0.0f && isSilent(output[i])) {
             const std::ptrdiff_t silentEnd = copySilence(input, output, i, end);
-            controlPosition += silentEnd - i;
+            clock.position += silentEnd - i;
+            clock.designDue = false; // the skips moved the control positions
             lastSample = input[silentEnd - 1];
             i = silentEnd;
-            designDue = false; // the skips moved the control positions
             continue;
         }
 
-        if (agreed && designDue && untilPoll == 0 && !typeChanges) {
-            // No type changes, so no design touches the histories and this
-            // sample's nudge may come after them: the designs happen here and
-            // the sample is filtered in the stretch that follows.
-            poll(module, controlPosition);
-            designDue = false;
-            controlPosition += pollInterval;
-            untilPoll = pollInterval;
-        }
-        if (agreed && !(designDue && untilPoll == 0)) {
-            // Through every poll that designs nothing, up to the first that does.
-            const QuietStretch quiet = samplesBeforeDesign(module, controlPosition, untilPoll, end - i);
-            designDue = quiet.endsInDesign;
-            if (quiet.samples > 0) {
-                const std::ptrdiff_t stretchEnd = i + quiet.samples;
-                const std::ptrdiff_t stopped = filterStretch<Rounding>(bands, history, input, output, i, stretchEnd,
-                                                                        nudge, lastSample);
-                if (stopped != stretchEnd) designDue = false; // a skip moves the control positions
-                const std::ptrdiff_t processed = stopped - i;
-                if (processed > untilPoll) {
-                    const std::ptrdiff_t polls = (processed - untilPoll - 1) / pollInterval + 1;
-                    controlPosition += polls * pollInterval;
-                    untilPoll = static_cast<int32_t>(untilPoll + polls * pollInterval - processed);
-                } else {
-                    untilPoll -= static_cast<int32_t>(processed);
-                }
-                i = stopped;
-                continue;
+        if (agreed && !typeChanges) {
+            // No design touches the histories, so a poll may come before this
+            // sample's nudge.
+            if (clock.counter >= pollInterval) {
+                if (clock.designDue || anyControlChanged(module, clock.position)) poll(module, clock.position);
+                clock.position += pollInterval;
+                clock.counter = 0;
+                clock.designDue = false;
             }
+            std::ptrdiff_t n = signalRun(input, i, end);
+            if (n > 0) {
+                n = filterSignalRun<Rounding>(module, clock, history, input + i, output + i, n, lastSample);
+            } else if ((n = nudgedRun(input, output, i, end)) > 0) {
+                n = filterNudgedRun<Rounding>(module, clock, history, input + i, output + i, n, nudge, lastSample);
+            } // else a zero over silence, skipped above
+            i += n;
+            continue;
         }
 
-        // One sample at a time: this one polls and designs, or the bands disagree.
+        // One sample at a time: a poll that may change a type, or bands whose
+        // histories disagree.
         if (x == 0.0f) {
             if (agreed) {
                 nudgeHistory(history, nudge);
@@ -418,24 +402,23 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
                 for (BandFilter *band : module.bands) band->nudgeHistory(nudge);
             }
         }
-        if (untilPoll == 0) {
+        if (clock.counter >= pollInterval) {
             // The designs come before this sample's filtering, so they filter it.
             if (agreed) {
-                // Only a type change touches the histories: it clears that band's.
-                if (typeChanges) storeHistory(history, bands);
-                poll(module, controlPosition);
-                if (typeChanges) {
-                    agreed = historiesAgree(bands);
-                    if (agreed) loadHistory(history, bands); // the bands cleared may all agree again
-                }
+                // A type change clears that band's histories, so they go back first.
+                storeHistory(history, bands);
+                poll(module, clock.position);
+                agreed = historiesAgree(bands);
+                if (agreed) loadHistory(history, bands); // the bands cleared may all agree again
             } else {
-                poll(module, controlPosition);
+                poll(module, clock.position);
             }
-            designDue = false;
-            controlPosition += pollInterval;
-            untilPoll = pollInterval;
+            typeChanges = typeMayChange(module);
+            clock.position += pollInterval;
+            clock.counter = 0;
+            clock.designDue = false;
         }
-        --untilPoll;
+        ++clock.counter;
         if (agreed) {
             lastSample = stepCascade<Rounding>(bands, history, x);
         } else {
@@ -447,7 +430,7 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
         ++i;
     }
     if (agreed) storeHistory(history, bands);
-    module.pollCounter = pollInterval - untilPoll;
+    module.pollCounter = clock.counter;
     module.workSample = lastSample;
 }
 
