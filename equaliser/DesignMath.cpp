@@ -48,27 +48,42 @@ double productErrorWithLn10(double a, double product) {
     return ((aUpper * ln10Upper - product) + aUpper * ln10Lower + aLower * ln10Upper) + aLower * ln10Lower;
 }
 
+// c0 + x (c1 + x (c2 + ...)), written out in full by the compiler.
+inline double polynomial(double, double c) { return c; }
+
+template <class... Higher> inline double polynomial(double x, double c, Higher... higher) {
+    return c + x * polynomial(x, higher...);
+}
+
+// c[0] + c[1] x + ... + c[8] x^8 in Estrin's order: pairs, then pairs of pairs.
+// Four steps deep instead of Horner's nine, which matters because a design is
+// one long chain of these series and the filter waits for its end.
+inline double polynomialOfDegree8(double x, const double (&c)[9]) {
+    const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    const double low = (c[0] + c[1] * x) + (c[2] + c[3] * x) * x2;
+    const double high = (c[4] + c[5] * x) + (c[6] + c[7] * x) * x2;
+    return (low + high * x4) + c[8] * x8;
+}
+
 // sin(r + tail) for |r| <= pi/4 and a tail below an ulp of r: the last term
 // kept is r^19/19!.
 double sineSeries(double r, double tail) {
+    const double r2 = r * r;
     constexpr double terms[] = {-inverseFactorial(3),  inverseFactorial(5),  -inverseFactorial(7),
                                 inverseFactorial(9),   -inverseFactorial(11), inverseFactorial(13),
                                 -inverseFactorial(15), inverseFactorial(17),  -inverseFactorial(19)};
-    const double r2 = r * r;
-    double p = terms[8];
-    for (int i = 7; i >= 0; --i) p = p * r2 + terms[i];
+    const double p = polynomialOfDegree8(r2, terms);
     return r + (r * r2 * p + tail * (1.0 - 0.5 * r2));
 }
 
 // cos(r + tail) for |r| <= pi/4 and a tail below an ulp of r: the last term
 // kept is r^20/20!. 1 - r^2/2 is summed with its rounding error carried.
 double cosineSeries(double r, double tail) {
+    const double r2 = r * r;
     constexpr double terms[] = {inverseFactorial(4),   -inverseFactorial(6),  inverseFactorial(8),
                                 -inverseFactorial(10), inverseFactorial(12),  -inverseFactorial(14),
                                 inverseFactorial(16),  -inverseFactorial(18), inverseFactorial(20)};
-    const double r2 = r * r;
-    double p = terms[8];
-    for (int i = 7; i >= 0; --i) p = p * r2 + terms[i];
+    const double p = polynomialOfDegree8(r2, terms);
     const double half = 0.5 * r2;
     const double head = 1.0 - half;
     return head + (((1.0 - head) - half) + (r2 * r2 * p - r * tail));
@@ -76,24 +91,21 @@ double cosineSeries(double r, double tail) {
 
 // sinh x for |x| < 1: the last term kept is x^19/19!.
 double hyperbolicSineSeries(double x) {
+    const double x2 = x * x;
     constexpr double terms[] = {inverseFactorial(3),  inverseFactorial(5),  inverseFactorial(7),
                                 inverseFactorial(9),  inverseFactorial(11), inverseFactorial(13),
                                 inverseFactorial(15), inverseFactorial(17), inverseFactorial(19)};
-    const double x2 = x * x;
-    double p = terms[8];
-    for (int i = 7; i >= 0; --i) p = p * x2 + terms[i];
+    const double p = polynomialOfDegree8(x2, terms);
     return x + x * x2 * p;
 }
 
 // e^r for |r| <= 0.35 (ln 2 / 2 and a little): the last term kept is r^14/14!.
 double exponentialSeries(double r) {
-    constexpr double terms[] = {inverseFactorial(1),  inverseFactorial(2),  inverseFactorial(3),
-                                inverseFactorial(4),  inverseFactorial(5),  inverseFactorial(6),
-                                inverseFactorial(7),  inverseFactorial(8),  inverseFactorial(9),
-                                inverseFactorial(10), inverseFactorial(11), inverseFactorial(12),
-                                inverseFactorial(13), inverseFactorial(14)};
-    double p = terms[13];
-    for (int i = 12; i >= 0; --i) p = p * r + terms[i];
+    const double p = polynomial(r, inverseFactorial(1), inverseFactorial(2), inverseFactorial(3),
+                                inverseFactorial(4), inverseFactorial(5), inverseFactorial(6), inverseFactorial(7),
+                                inverseFactorial(8), inverseFactorial(9), inverseFactorial(10),
+                                inverseFactorial(11), inverseFactorial(12), inverseFactorial(13),
+                                inverseFactorial(14));
     return 1.0 + r * p;
 }
 
