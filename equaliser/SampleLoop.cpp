@@ -265,16 +265,23 @@ struct PollClock {
     bool designDue; // the poll now due was read and designs
 };
 
-// Runs samples [0, count) through `segment(from, to)` in pieces that end at
-// polls, and settles on the way every poll that finds no change, so that the
-// histories stay in registers across them. Stops at a poll that designs, and
-// answers the samples done.
-template <class Segment>
-ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, PollClock &clock, std::ptrdiff_t count,
-                                                      Segment segment) noexcept {
+// Filters a run of samples, at most [0, limit), in pieces that end at polls,
+// and settles on the way every poll that finds no change, so that the
+// histories stay in registers across them. `runLength(from, to)` finds how far
+// the run goes within a piece, and `filter(from, to)` filters it. Stops where
+// the run ends or at a poll that designs, and answers the samples done.
+template <class RunLength, class Filter>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, PollClock &clock, std::ptrdiff_t limit,
+                                                      RunLength runLength, Filter filter) noexcept {
     std::ptrdiff_t done = 0;
     for (;;) {
-        if (clock.counter >= pollInterval) {
+        const bool pollDue = clock.counter >= pollInterval;
+        const std::ptrdiff_t stop =
+            std::min<std::ptrdiff_t>(limit, done + (pollDue ? pollInterval : pollInterval - clock.counter));
+        const std::ptrdiff_t reached = done + runLength(done, stop);
+        // A poll comes with the sample that it filters: none if the run ends first.
+        if (reached == done) return done;
+        if (pollDue) {
             if (anyControlChanged(module, clock.position)) {
                 clock.designDue = true;
                 return done;
@@ -282,26 +289,27 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, Poll
             clock.position += pollInterval;
             clock.counter = 0;
         }
-        const std::ptrdiff_t stop = std::min<std::ptrdiff_t>(count, done + (pollInterval - clock.counter));
-        segment(done, stop);
-        clock.counter += static_cast<int32_t>(stop - done);
-        done = stop;
-        if (done == count) return done;
+        filter(done, reached);
+        clock.counter += static_cast<int32_t>(reached - done);
+        done = reached;
+        if (reached != stop || done == limit) return done;
     }
 }
 
 // A run of nonzero input: counted loops with no test per sample.
 template <class Rounding>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollClock &clock, History &state,
-                                                    const float *input, float *output, std::ptrdiff_t count,
+                                                    const float *input, float *output, std::ptrdiff_t limit,
                                                     double &lastSample) noexcept {
     BandFilter *const *const bands = module.bands;
     History history = state;
-    const std::ptrdiff_t done = throughQuietPolls(module, clock, count, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-        for (std::ptrdiff_t i = from; i < to; ++i) {
-            output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
-        }
-    });
+    const std::ptrdiff_t done = throughQuietPolls(
+        module, clock, limit, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return signalRun(input, from, to); },
+        [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+            for (std::ptrdiff_t i = from; i < to; ++i) {
+                output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
+            }
+        });
     state = history;
     if (done > 0) lastSample = history.y1[bandCount - 1]; // the last band's output is the last sample
     return done;
@@ -313,30 +321,32 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollCl
 // A run that carries on one cut at a poll starts in that state already.
 template <class Rounding>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(const Module &module, PollClock &clock, History &state,
-                                                    const float *input, float *output, std::ptrdiff_t count,
+                                                    const float *input, float *output, std::ptrdiff_t limit,
                                                     double nudge, double &lastSample) noexcept {
     BandFilter *const *const bands = module.bands;
     History history = state;
-    const std::ptrdiff_t done = throughQuietPolls(module, clock, count, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-        const bool zerosBefore = history.x1 == 0.0 && history.x2 == nudge;
-        const std::ptrdiff_t ordinary = zerosBefore ? from : std::min<std::ptrdiff_t>(to, from + 2);
-        for (std::ptrdiff_t i = from; i < ordinary; ++i) {
-            nudgeHistory(history, nudge);
-            output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
-        }
-        if (to > ordinary) {
-            const double once = history.x1 + nudge, twice = history.x2 + nudge;
-            for (std::ptrdiff_t i = ordinary; i < to; ++i) {
-                for (int32_t k = 0; k < bandCount; ++k) {
-                    history.y1[k] += nudge;
-                    history.y2[k] += nudge;
-                }
-                output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i], once, twice));
+    const std::ptrdiff_t done = throughQuietPolls(
+        module, clock, limit, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return nudgedRun(input, output, from, to); },
+        [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+            const bool zerosBefore = history.x1 == 0.0 && history.x2 == nudge;
+            const std::ptrdiff_t ordinary = zerosBefore ? from : std::min<std::ptrdiff_t>(to, from + 2);
+            for (std::ptrdiff_t i = from; i < ordinary; ++i) {
+                nudgeHistory(history, nudge);
+                output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
             }
-            history.x1 = input[to - 1];
-            history.x2 = once;
-        }
-    });
+            if (to > ordinary) {
+                const double once = history.x1 + nudge, twice = history.x2 + nudge;
+                for (std::ptrdiff_t i = ordinary; i < to; ++i) {
+                    for (int32_t k = 0; k < bandCount; ++k) {
+                        history.y1[k] += nudge;
+                        history.y2[k] += nudge;
+                    }
+                    output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i], once, twice));
+                }
+                history.x1 = input[to - 1];
+                history.x2 = once;
+            }
+        });
     state = history;
     if (done > 0) lastSample = history.y1[bandCount - 1];
     return done;
@@ -383,13 +393,14 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
                 clock.counter = 0;
                 clock.designDue = false;
             }
-            std::ptrdiff_t n = signalRun(input, i, end);
-            if (n > 0) {
-                n = filterSignalRun<Rounding>(module, clock, history, input + i, output + i, n, lastSample);
-            } else if ((n = nudgedRun(input, output, i, end)) > 0) {
-                n = filterNudgedRun<Rounding>(module, clock, history, input + i, output + i, n, nudge, lastSample);
-            } // else a zero over silence, skipped above
-            i += n;
+            // Each run is found a piece at a time as it is filtered; a zero
+            // input here is over a slot that is not silent.
+            if (x != 0.0f) {
+                i += filterSignalRun<Rounding>(module, clock, history, input + i, output + i, end - i, lastSample);
+            } else {
+                i += filterNudgedRun<Rounding>(module, clock, history, input + i, output + i, end - i, nudge,
+                                               lastSample);
+            }
             continue;
         }
 
