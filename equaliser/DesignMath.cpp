@@ -124,17 +124,19 @@ void sineAndCosine(double x, double &sine, double &cosine) noexcept {
         cosine = std::cos(x);
         return;
     }
-    const double quadrant = nearestInteger(x * twoOverPi); // 0, 1 or 2
+    if (x * twoOverPi < 0.5) { // below pi/4, as most bands are: nothing to reduce, and a shorter chain
+        sine = sineSeries(x, 0.0);
+        cosine = cosineSeries(x, 0.0);
+        return;
+    }
+    const double quadrant = nearestInteger(x * twoOverPi); // 1 or 2
     // x - quadrant * halfPiHigh is exact: the two lie within a factor of two.
     const double exact = x - quadrant * halfPiHigh;
     const double r = exact - quadrant * halfPiLow;
     const double tail = (exact - r) - quadrant * halfPiLow; // what r lost to rounding
     const double s = sineSeries(r, tail);
     const double c = cosineSeries(r, tail);
-    if (quadrant == 0.0) {
-        sine = s;
-        cosine = c;
-    } else if (quadrant == 1.0) {
+    if (quadrant == 1.0) {
         sine = c;
         cosine = -s;
     } else {
