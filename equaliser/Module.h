@@ -49,5 +49,6 @@ public:
 private:
     bool createBands() noexcept;
     void deleteBands() noexcept;
-    void pollControls(std::ptrdiff_t position) noexcept;
+    // Designs each of the candidate bands (one bit each) whose controls changed.
+    void pollControls(std::ptrdiff_t position, uint32_t candidates) noexcept;
 };

@@ -238,11 +238,14 @@ bool differsFromLastDesign(const Module &module, int32_t k, const BandControls &
            (c.type != module.lastType[k]);
 }
 
-bool anyControlChanged(const Module &module, std::ptrdiff_t position) noexcept {
-    bool changed = false;
+// The bands that a poll at `position` designs, one bit each.
+uint32_t changedBands(const Module &module, std::ptrdiff_t position) noexcept {
+    uint32_t changed = 0;
     for (int32_t k = 0; k < bandCount; ++k) {
         BandControls controls;
-        if (readControls(module, k, position, controls)) changed |= differsFromLastDesign(module, k, controls);
+        if (readControls(module, k, position, controls) && differsFromLastDesign(module, k, controls)) {
+            changed |= 1u << k;
+        }
     }
     return changed;
 }
@@ -262,7 +265,7 @@ bool typeMayChange(const Module &module) noexcept {
 struct PollClock {
     std::ptrdiff_t position;
     int32_t counter;
-    bool designDue; // the poll now due was read and designs
+    uint32_t dueBands; // read ahead: the bands that the poll now due designs
 };
 
 // Filters a run of samples, at most [0, limit), in pieces that end at polls,
@@ -282,8 +285,8 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, Poll
         // A poll comes with the sample that it filters: none if the run ends first.
         if (reached == done) return done;
         if (pollDue) {
-            if (anyControlChanged(module, clock.position)) {
-                clock.designDue = true;
+            if (const uint32_t changed = changedBands(module, clock.position)) {
+                clock.dueBands = changed;
                 return done;
             }
             clock.position += pollInterval;
@@ -352,7 +355,10 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(const Module &module, PollCl
     return done;
 }
 
-using PollFunction = void (*)(Module &module, std::ptrdiff_t position) noexcept;
+// Polls at `position`, looking only at the bands named, one bit each.
+using PollFunction = void (*)(Module &module, std::ptrdiff_t position, uint32_t bands) noexcept;
+
+constexpr uint32_t allBands = (1u << bandCount) - 1;
 
 template <class Rounding>
 ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32_t sampleCount,
@@ -365,7 +371,7 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
     std::ptrdiff_t i = startOffset;
     // All 15 control read positions move together, so one index serves them.
-    PollClock clock{startOffset, module.pollCounter, false};
+    PollClock clock{startOffset, module.pollCounter, 0};
     double lastSample = module.workSample;
 
     History history;
@@ -378,7 +384,7 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
         if (x == 0.0f && isSilent(output[i])) {
             const std::ptrdiff_t silentEnd = copySilence(input, output, i, end);
             clock.position += silentEnd - i;
-            clock.designDue = false; // the skips moved the control positions
+            clock.dueBands = 0; // the skips moved the control positions
             lastSample = input[silentEnd - 1];
             i = silentEnd;
             continue;
@@ -388,10 +394,11 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
             // No design touches the histories, so a poll may come before this
             // sample's nudge.
             if (clock.counter >= pollInterval) {
-                if (clock.designDue || anyControlChanged(module, clock.position)) poll(module, clock.position);
+                const uint32_t due = clock.dueBands != 0 ? clock.dueBands : changedBands(module, clock.position);
+                if (due != 0) poll(module, clock.position, due);
                 clock.position += pollInterval;
                 clock.counter = 0;
-                clock.designDue = false;
+                clock.dueBands = 0;
             }
             // Each run is found a piece at a time as it is filtered; a zero
             // input here is over a slot that is not silent.
@@ -418,16 +425,16 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
             if (agreed) {
                 // A type change clears that band's histories, so they go back first.
                 storeHistory(history, bands);
-                poll(module, clock.position);
+                poll(module, clock.position, allBands);
                 agreed = historiesAgree(bands);
                 if (agreed) loadHistory(history, bands); // the bands cleared may all agree again
             } else {
-                poll(module, clock.position);
+                poll(module, clock.position, allBands);
             }
             typeChanges = typeMayChange(module);
             clock.position += pollInterval;
             clock.counter = 0;
-            clock.designDue = false;
+            clock.dueBands = 0;
         }
         ++clock.counter;
         if (agreed) {
@@ -503,8 +510,9 @@ bool selectSampleLoopArithmetic(SampleLoopArithmetic arithmetic) noexcept {
     return true;
 }
 
-void Module::pollControls(std::ptrdiff_t position) noexcept {
+void Module::pollControls(std::ptrdiff_t position, uint32_t candidates) noexcept {
     for (int32_t k = 0; k < bandCount; ++k) {
+        if ((candidates >> k & 1u) == 0) continue;
         BandControls c;
         if (!readControls(*this, k, position, c) || !differsFromLastDesign(*this, k, c)) continue;
         lastFreq[k] = c.frequency;
@@ -520,5 +528,7 @@ void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
     if (sampleCount <= 0) return;
     if (inputBuffer == nullptr || outputBuffer == nullptr) return; // nothing to read from or write to
     chosenBlockFunction(*this, startOffset, sampleCount,
-                        [](Module &module, std::ptrdiff_t position) noexcept { module.pollControls(position); });
+                        [](Module &module, std::ptrdiff_t position, uint32_t candidates) noexcept {
+                            module.pollControls(position, candidates);
+                        });
 }
