@@ -355,6 +355,26 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(const Module &module, PollCl
     return done;
 }
 
+// Asks for the control samples of this call's later polls now: with many
+// instances their buffers are out of cache, and each poll would otherwise wait
+// for fifteen lines in the middle of the filtering. Only a hint: nothing is read.
+void prefetchLaterPolls(const Module &module, std::ptrdiff_t firstPollSample, std::ptrdiff_t firstPosition,
+                        std::ptrdiff_t end) noexcept {
+#if defined(__GNUC__)
+    for (std::ptrdiff_t sample = firstPollSample + pollInterval, position = firstPosition + pollInterval; sample < end;
+         sample += pollInterval, position += pollInterval) {
+        for (const BandPins &pins : module.bandPins) {
+            if (!isPolled(pins)) continue;
+            __builtin_prefetch(pins.freqBuffer + position);
+            __builtin_prefetch(pins.gainBuffer + position);
+            __builtin_prefetch(pins.bwBuffer + position);
+        }
+    }
+#else
+    (void)module, (void)firstPollSample, (void)firstPosition, (void)end;
+#endif
+}
+
 // Polls at `position`, looking only at the bands named, one bit each.
 using PollFunction = void (*)(Module &module, std::ptrdiff_t position, uint32_t bands) noexcept;
 
@@ -378,6 +398,7 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
     loadHistory(history, bands);
     bool agreed = historiesAgree(bands);
     bool typeChanges = typeMayChange(module);
+    prefetchLaterPolls(module, i + std::max<int32_t>(pollInterval - clock.counter, 0), clock.position, end);
 
     while (i < end) {
         const float x = input[i];
