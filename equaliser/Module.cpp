@@ -35,21 +35,17 @@ bool Module::describePin(int32_t index, PinDescriptor *descriptor) {
     return describeEqualiserPin(*this, index, *descriptor);
 }
 
+// The five bands are one array: the sample loop reads all of them in every
+// call, and with hundreds of instances they come from memory in one stretch.
 void Module::deleteBands() noexcept {
-    for (BandFilter *&band : bands) {
-        delete band;
-        band = nullptr;
-    }
+    delete[] bands[0];
+    for (BandFilter *&band : bands) band = nullptr;
 }
 
 bool Module::createBands() noexcept {
-    for (BandFilter *&band : bands) {
-        band = new (std::nothrow) BandFilter();
-        if (band == nullptr) {
-            deleteBands();
-            return false;
-        }
-    }
+    BandFilter *const array = new (std::nothrow) BandFilter[bandCount];
+    if (array == nullptr) return false;
+    for (int32_t k = 0; k < bandCount; ++k) bands[k] = &array[k];
     return true;
 }
 
