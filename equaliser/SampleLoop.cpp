@@ -126,13 +126,17 @@ void storeHistory(const History &history, BandFilter *const bands[]) noexcept {
     }
 }
 
-ORVANE_ALWAYS_INLINE void nudgeHistory(History &history, double amount) noexcept {
-    history.x1 += amount;
-    history.x2 += amount;
+ORVANE_ALWAYS_INLINE void nudgeOutputHistories(History &history, double amount) noexcept {
     for (int32_t k = 0; k < bandCount; ++k) {
         history.y1[k] += amount;
         history.y2[k] += amount;
     }
+}
+
+ORVANE_ALWAYS_INLINE void nudgeHistory(History &history, double amount) noexcept {
+    history.x1 += amount;
+    history.x2 += amount;
+    nudgeOutputHistories(history, amount);
 }
 
 // One sample through the five bands; in1 and in2 are the first band's input
@@ -162,6 +166,30 @@ ORVANE_ALWAYS_INLINE double stepCascade(BandFilter *const bands[], History &hist
     history.x2 = history.x1;
     history.x1 = x;
     return y;
+}
+
+// One sample through the five bands without shifting the output histories:
+// the outputs go into the slots of the values two back, which this sample is
+// the last to need. So `Flipped` says which slot holds the newer value, and
+// two steps, one of each, leave them as stepCascade would. The same sums,
+// without copying ten values at every sample, which in a 32-bit build, short
+// of registers, means copies through the stack.
+template <class Rounding, bool Flipped>
+ORVANE_ALWAYS_INLINE double stepInPlace(BandFilter *const bands[], History &history, double x, double in1,
+                                        double in2) noexcept {
+    double sample = x;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandFilter &band = *bands[k];
+        double &newer = Flipped ? history.y2[k] : history.y1[k];
+        double &older = Flipped ? history.y1[k] : history.y2[k];
+        const double y =
+            Rounding::output(Section{band.b0, band.b1, band.b2, band.a1, band.a2}, sample, in1, in2, newer, older);
+        in1 = newer;
+        in2 = older;
+        older = y;
+        sample = y;
+    }
+    return sample;
 }
 
 // The bands themselves, for the samples in which their histories disagree.
@@ -309,9 +337,17 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollCl
     const std::ptrdiff_t done = throughQuietPolls(
         module, clock, limit, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return signalRun(input, from, to); },
         [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-            for (std::ptrdiff_t i = from; i < to; ++i) {
-                output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
+            std::ptrdiff_t i = from;
+            for (; i + 2 <= to; i += 2) {
+                const double first = input[i], second = input[i + 1];
+                output[i] = static_cast<float>(stepInPlace<Rounding, false>(bands, history, first, history.x1,
+                                                                            history.x2));
+                output[i + 1] = static_cast<float>(stepInPlace<Rounding, true>(bands, history, second, first,
+                                                                               history.x1));
+                history.x2 = first;
+                history.x1 = second;
             }
+            if (i < to) output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
         });
     state = history;
     if (done > 0) lastSample = history.y1[bandCount - 1]; // the last band's output is the last sample
@@ -339,11 +375,17 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(const Module &module, PollCl
             }
             if (to > ordinary) {
                 const double once = history.x1 + nudge, twice = history.x2 + nudge;
-                for (std::ptrdiff_t i = ordinary; i < to; ++i) {
-                    for (int32_t k = 0; k < bandCount; ++k) {
-                        history.y1[k] += nudge;
-                        history.y2[k] += nudge;
-                    }
+                std::ptrdiff_t i = ordinary;
+                for (; i + 2 <= to; i += 2) {
+                    nudgeOutputHistories(history, nudge);
+                    output[i] = static_cast<float>(stepInPlace<Rounding, false>(bands, history, input[i], once,
+                                                                                twice));
+                    nudgeOutputHistories(history, nudge);
+                    output[i + 1] = static_cast<float>(stepInPlace<Rounding, true>(bands, history, input[i + 1],
+                                                                                   once, twice));
+                }
+                if (i < to) {
+                    nudgeOutputHistories(history, nudge);
                     output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i], once, twice));
                 }
                 history.x1 = input[to - 1];
