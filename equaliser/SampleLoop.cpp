@@ -1,10 +1,11 @@
 // The equaliser's process function. It never allocates, locks or calls the host.
 //
 // The band histories are copied into locals once per call and filtered in
-// counted loops without a test per sample, from one poll to the next; they go
-// back to the bands only around a design that may change a type, and at the
-// end of the call. On processors with AVX2 and FMA a second copy of the same loop,
-// compiled for them, fuses each multiply with its addition.
+// counted loops without a test per sample, two samples at a time, from one
+// poll to the next; a poll that finds no change is settled inside the run.
+// They go back to the bands only around a design that may change a type, and
+// at the end of the call. On processors with AVX2 and FMA a second copy of the
+// same loop, compiled for them, fuses each multiply with its addition.
 #include "Module.h"
 #include "SampleLoopArithmetic.h"
 
