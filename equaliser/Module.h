@@ -49,6 +49,7 @@ public:
 private:
     bool createBands() noexcept;
     void deleteBands() noexcept;
-    // Designs each of the candidate bands (one bit each) whose controls changed.
-    void pollControls(std::ptrdiff_t position, uint32_t candidates) noexcept;
+    // Designs the bands named, one bit each: those whose controls at
+    // `position` differ from their last design.
+    void pollControls(std::ptrdiff_t position, uint32_t changed) noexcept;
 };

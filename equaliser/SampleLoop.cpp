@@ -140,10 +140,36 @@ ORVANE_ALWAYS_INLINE void nudgeHistory(History &history, double amount) noexcept
     nudgeOutputHistories(history, amount);
 }
 
-// One sample through the five bands; in1 and in2 are the first band's input
-// history. The coefficients are read where the bands keep them: a copy in
-// locals would be written just before the loop reads it, and a wide copy read
-// back narrow stalls.
+// One sample through the five bands without shifting the output histories:
+// the outputs go into the slots of the values two back, which this sample is
+// the last to need. So `Flipped` says which slot holds the newer value, and
+// two steps, one of each, leave them as two shifting steps would. The same sums,
+// without copying ten values at every sample, which in a 32-bit build, short
+// of registers, means copies through the stack. The coefficients are read
+// where the bands keep them: a copy in locals would be written just before the
+// loop reads it, and a wide copy read back narrow stalls.
+template <class Rounding, bool Flipped>
+ORVANE_ALWAYS_INLINE double stepInPlace(BandFilter *const bands[], History &history, double x, double in1,
+                                        double in2) noexcept {
+    double sample = x;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandFilter &band = *bands[k];
+        double &newer = Flipped ? history.y2[k] : history.y1[k];
+        double &older = Flipped ? history.y1[k] : history.y2[k];
+        const double y =
+            Rounding::output(Section{band.b0, band.b1, band.b2, band.a1, band.a2}, sample, in1, in2, newer, older);
+        in1 = newer;
+        in2 = older;
+        older = y;
+        sample = y;
+    }
+    return sample;
+}
+
+// One sample through the five bands, the output histories shifted as the
+// bands' own would be; in1 and in2 are the first band's input history. Written
+// out rather than as stepInPlace and a swap of the slots: the 32-bit builds
+// ran the decay tail 5% slower that way.
 template <class Rounding>
 ORVANE_ALWAYS_INLINE double stepCascade(BandFilter *const bands[], History &history, double x, double in1,
                                         double in2) noexcept {
@@ -167,30 +193,6 @@ ORVANE_ALWAYS_INLINE double stepCascade(BandFilter *const bands[], History &hist
     history.x2 = history.x1;
     history.x1 = x;
     return y;
-}
-
-// One sample through the five bands without shifting the output histories:
-// the outputs go into the slots of the values two back, which this sample is
-// the last to need. So `Flipped` says which slot holds the newer value, and
-// two steps, one of each, leave them as stepCascade would. The same sums,
-// without copying ten values at every sample, which in a 32-bit build, short
-// of registers, means copies through the stack.
-template <class Rounding, bool Flipped>
-ORVANE_ALWAYS_INLINE double stepInPlace(BandFilter *const bands[], History &history, double x, double in1,
-                                        double in2) noexcept {
-    double sample = x;
-    for (int32_t k = 0; k < bandCount; ++k) {
-        const BandFilter &band = *bands[k];
-        double &newer = Flipped ? history.y2[k] : history.y1[k];
-        double &older = Flipped ? history.y1[k] : history.y2[k];
-        const double y =
-            Rounding::output(Section{band.b0, band.b1, band.b2, band.a1, band.a2}, sample, in1, in2, newer, older);
-        in1 = newer;
-        in2 = older;
-        older = y;
-        sample = y;
-    }
-    return sample;
 }
 
 // The bands themselves, for the samples in which their histories disagree.
@@ -418,10 +420,9 @@ void prefetchLaterPolls(const Module &module, std::ptrdiff_t firstPollSample, st
 #endif
 }
 
-// Polls at `position`, looking only at the bands named, one bit each.
+// Designs the bands named (one bit each, as changedBands answers) from their
+// controls at `position`.
 using PollFunction = void (*)(Module &module, std::ptrdiff_t position, uint32_t bands) noexcept;
-
-constexpr uint32_t allBands = (1u << bandCount) - 1;
 
 template <class Rounding>
 ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32_t sampleCount,
@@ -489,11 +490,11 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
             if (agreed) {
                 // A type change clears that band's histories, so they go back first.
                 storeHistory(history, bands);
-                poll(module, clock.position, allBands);
+                poll(module, clock.position, changedBands(module, clock.position));
                 agreed = historiesAgree(bands);
                 if (agreed) loadHistory(history, bands); // the bands cleared may all agree again
             } else {
-                poll(module, clock.position, allBands);
+                poll(module, clock.position, changedBands(module, clock.position));
             }
             typeChanges = typeMayChange(module);
             clock.position += pollInterval;
@@ -574,11 +575,11 @@ bool selectSampleLoopArithmetic(SampleLoopArithmetic arithmetic) noexcept {
     return true;
 }
 
-void Module::pollControls(std::ptrdiff_t position, uint32_t candidates) noexcept {
+void Module::pollControls(std::ptrdiff_t position, uint32_t changed) noexcept {
     for (int32_t k = 0; k < bandCount; ++k) {
-        if ((candidates >> k & 1u) == 0) continue;
+        if ((changed >> k & 1u) == 0) continue;
         BandControls c;
-        if (!readControls(*this, k, position, c) || !differsFromLastDesign(*this, k, c)) continue;
+        if (!readControls(*this, k, position, c)) continue; // not so for a band named: it is polled
         lastFreq[k] = c.frequency;
         lastGain[k] = c.gain;
         lastBw[k] = c.bandwidth;
@@ -592,7 +593,7 @@ void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
     if (sampleCount <= 0) return;
     if (inputBuffer == nullptr || outputBuffer == nullptr) return; // nothing to read from or write to
     chosenBlockFunction(*this, startOffset, sampleCount,
-                        [](Module &module, std::ptrdiff_t position, uint32_t candidates) noexcept {
-                            module.pollControls(position, candidates);
+                        [](Module &module, std::ptrdiff_t position, uint32_t changed) noexcept {
+                            module.pollControls(position, changed);
                         });
 }
