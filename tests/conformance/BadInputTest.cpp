@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace orvane::conformance;
 
@@ -26,6 +27,16 @@ int32_t controlPin(Control control, int32_t band) {
     case Control::Bw: break;
     }
     return bwPin(band);
+}
+
+// The reference's output over `input` with every band as designed from
+// `controls` but `neutral`, which passes its input through.
+std::vector<float> referenceWithBandNeutral(const EqualiserControls &controls, int32_t neutral,
+                                            const std::vector<float> &input) {
+    ReferenceCascade reference;
+    reference.design(controls, radiansPerHertzAt(44100.0f));
+    reference.bands[neutral].passThrough();
+    return reference.process(input);
 }
 
 } // namespace
@@ -119,10 +130,7 @@ TEST(BadInput, ATypeOutsideTheListPassesTheSignalThrough) {
             rig.setInput(input);
             rig.instance.initialise();
             rig.instance.process(0, length);
-            ReferenceCascade reference;
-            reference.design(controls, radiansPerHertzAt(44100.0f));
-            reference.bands[badBand].passThrough();
-            EXPECT_TRUE(samplesMatch(rig.output(), reference.process(input), 0, length));
+            EXPECT_TRUE(samplesMatch(rig.output(), referenceWithBandNeutral(controls, badBand, input), 0, length));
         }
     }
 }
@@ -194,10 +202,7 @@ TEST(BadInput, NullBuffersAreNeitherReadNorWritten) {
         rig.instance.initialise();
         rig.instance.process(0, length);
         // A band it cannot read the controls of is never designed and stays neutral.
-        ReferenceCascade reference;
-        reference.design(controls, radiansPerHertzAt(44100.0f));
-        reference.bands[unbound].passThrough();
-        EXPECT_TRUE(samplesMatch(rig.output(), reference.process(input), 0, length));
+        EXPECT_TRUE(samplesMatch(rig.output(), referenceWithBandNeutral(controls, unbound, input), 0, length));
     }
 }
 
