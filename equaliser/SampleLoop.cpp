@@ -286,7 +286,9 @@ uint32_t changedBands(const Module &module, std::ptrdiff_t position) noexcept {
 bool typeMayChange(const Module &module) noexcept {
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandPins &pins = module.bandPins[k];
-        if (isPolled(pins) && pins.type != module.bands[k]->currentType) return true;
+        // The types first: they nearly always match, and then the buffers
+        // need not be looked at.
+        if (pins.type != module.bands[k]->currentType && isPolled(pins)) return true;
     }
     return false;
 }
