@@ -98,13 +98,25 @@ struct History {
     double y1[bandCount], y2[bandCount];
 };
 
-bool sameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
-
+// Checked at every call, so without a branch per value: the bits of each
+// band's input history against those of the band before's output history.
 bool historiesAgree(BandFilter *const bands[]) noexcept {
+#if defined(__SSE2__)
+    __m128i difference = _mm_setzero_si128();
+    for (int32_t k = 1; k < bandCount; ++k) {
+        const BandFilter &band = *bands[k], &before = *bands[k - 1];
+        const __m128d input = _mm_loadh_pd(_mm_load_sd(&band.x1), &band.x2);
+        const __m128d output = _mm_loadh_pd(_mm_load_sd(&before.y1), &before.y2);
+        difference = _mm_or_si128(difference, _mm_xor_si128(_mm_castpd_si128(input), _mm_castpd_si128(output)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xffff;
+#else
+    const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     for (int32_t k = 1; k < bandCount; ++k) {
         if (!sameBits(bands[k]->x1, bands[k - 1]->y1) || !sameBits(bands[k]->x2, bands[k - 1]->y2)) return false;
     }
     return true;
+#endif
 }
 
 void loadHistory(History &history, BandFilter *const bands[]) noexcept {
