@@ -346,11 +346,10 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, Poll
 
 // A run of nonzero input: counted loops with no test per sample.
 template <class Rounding>
-ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollClock &clock, History &state,
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollClock &clock, History &history,
                                                     const float *input, float *output, std::ptrdiff_t limit,
                                                     double &lastSample) noexcept {
     BandFilter *const *const bands = module.bands;
-    History history = state;
     const std::ptrdiff_t done = throughQuietPolls(
         module, clock, limit, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return signalRun(input, from, to); },
         [&](std::ptrdiff_t from, std::ptrdiff_t to) {
@@ -366,7 +365,6 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollCl
             }
             if (i < to) output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
         });
-    state = history;
     if (done > 0) lastSample = history.y1[bandCount - 1]; // the last band's output is the last sample
     return done;
 }
@@ -380,6 +378,9 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(const Module &module, PollCl
                                                     const float *input, float *output, std::ptrdiff_t limit,
                                                     double nudge, double &lastSample) noexcept {
     BandFilter *const *const bands = module.bands;
+    // Filtered in a copy, unlike a signal run: working on the caller's
+    // histories made the 32-bit builds spill the nudged values worse, and the
+    // decay tail some 20% slower.
     History history = state;
     const std::ptrdiff_t done = throughQuietPolls(
         module, clock, limit, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return nudgedRun(input, output, from, to); },
