@@ -1,11 +1,12 @@
 // The equaliser's process function. It never allocates, locks or calls the host.
 //
 // The band histories are copied into locals once per call and filtered in
-// counted loops without a test per sample, two samples at a time, from one
-// poll to the next; a poll that finds no change is settled inside the run.
-// They go back to the bands only around a design that may change a type, and
-// at the end of the call. On processors with AVX2 and FMA a second copy of the
-// same loop, compiled for them, fuses each multiply with its addition.
+// counted loops without a test per sample, two samples at a time; polls are
+// settled inside those loops, designs included, while no design can change a
+// type. The histories go back to the bands only around a design that may
+// change a type, and at the end of the call. On processors with AVX2 and FMA a
+// second copy of the same loop, compiled for them, fuses each multiply with its
+// addition.
 #include "Module.h"
 #include "SampleLoopArithmetic.h"
 
@@ -310,17 +311,21 @@ bool typeMayChange(const Module &module) noexcept {
 struct PollClock {
     std::ptrdiff_t position;
     int32_t counter;
-    uint32_t dueBands; // read ahead: the bands that the poll now due designs
 };
 
+// Designs the bands named (one bit each, as changedBands answers) from their
+// controls at `position`.
+using PollFunction = void (*)(Module &module, std::ptrdiff_t position, uint32_t bands) noexcept;
+
+
 // Filters a run of samples, at most [0, limit), in pieces that end at polls,
-// and settles on the way every poll that finds no change, so that the
-// histories stay in registers across them. `runLength(from, to)` finds how far
-// the run goes within a piece, and `filter(from, to)` filters it. Stops where
-// the run ends or at a poll that designs, and answers the samples done.
+// and settles every poll on the way, so that the histories stay in locals
+// across them: only while no design can change a type, which would clear a
+// band's histories. `runLength(from, to)` finds how far the run goes within a
+// piece, and `filter(from, to)` filters it. Answers the samples done.
 template <class RunLength, class Filter>
-ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, PollClock &clock, std::ptrdiff_t limit,
-                                                      RunLength runLength, Filter filter) noexcept {
+ORVANE_ALWAYS_INLINE std::ptrdiff_t throughPolls(Module &module, PollClock &clock, std::ptrdiff_t limit,
+                                                 PollFunction poll, RunLength runLength, Filter filter) noexcept {
     std::ptrdiff_t done = 0;
     for (;;) {
         const bool pollDue = clock.counter >= pollInterval;
@@ -330,10 +335,8 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, Poll
         // A poll comes with the sample that it filters: none if the run ends first.
         if (reached == done) return done;
         if (pollDue) {
-            if (const uint32_t changed = changedBands(module, clock.position)) {
-                clock.dueBands = changed;
-                return done;
-            }
+            // The designs come before the poll's sample, so they filter it.
+            if (const uint32_t changed = changedBands(module, clock.position)) poll(module, clock.position, changed);
             clock.position += pollInterval;
             clock.counter = 0;
         }
@@ -346,12 +349,12 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t throughQuietPolls(const Module &module, Poll
 
 // A run of nonzero input: counted loops with no test per sample.
 template <class Rounding>
-ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollClock &clock, History &history,
-                                                    const float *input, float *output, std::ptrdiff_t limit,
-                                                    double &lastSample) noexcept {
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(Module &module, PollClock &clock, PollFunction poll,
+                                                    History &history, const float *input, float *output,
+                                                    std::ptrdiff_t limit, double &lastSample) noexcept {
     BandFilter *const *const bands = module.bands;
-    const std::ptrdiff_t done = throughQuietPolls(
-        module, clock, limit, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return signalRun(input, from, to); },
+    const std::ptrdiff_t done = throughPolls(
+        module, clock, limit, poll, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return signalRun(input, from, to); },
         [&](std::ptrdiff_t from, std::ptrdiff_t to) {
             std::ptrdiff_t i = from;
             for (; i + 2 <= to; i += 2) {
@@ -374,16 +377,16 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(const Module &module, PollCl
 // exactly the nudge, and the one before that, nudged twice, exactly twice it.
 // A run that carries on one cut at a poll starts in that state already.
 template <class Rounding>
-ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(const Module &module, PollClock &clock, History &state,
-                                                    const float *input, float *output, std::ptrdiff_t limit,
-                                                    double nudge, double &lastSample) noexcept {
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(Module &module, PollClock &clock, PollFunction poll,
+                                                    History &state, const float *input, float *output,
+                                                    std::ptrdiff_t limit, double nudge, double &lastSample) noexcept {
     BandFilter *const *const bands = module.bands;
     // Filtered in a copy, unlike a signal run: working on the caller's
     // histories made the 32-bit builds spill the nudged values worse, and the
     // decay tail some 20% slower.
     History history = state;
-    const std::ptrdiff_t done = throughQuietPolls(
-        module, clock, limit, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return nudgedRun(input, output, from, to); },
+    const std::ptrdiff_t done = throughPolls(
+        module, clock, limit, poll, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return nudgedRun(input, output, from, to); },
         [&](std::ptrdiff_t from, std::ptrdiff_t to) {
             const bool zerosBefore = history.x1 == 0.0 && history.x2 == nudge;
             const std::ptrdiff_t ordinary = zerosBefore ? from : std::min<std::ptrdiff_t>(to, from + 2);
@@ -435,10 +438,6 @@ void prefetchLaterPolls(const Module &module, std::ptrdiff_t firstPollSample, st
 #endif
 }
 
-// Designs the bands named (one bit each, as changedBands answers) from their
-// controls at `position`.
-using PollFunction = void (*)(Module &module, std::ptrdiff_t position, uint32_t bands) noexcept;
-
 template <class Rounding>
 ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32_t sampleCount,
                                       PollFunction poll) noexcept {
@@ -450,7 +449,7 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
     std::ptrdiff_t i = startOffset;
     // All 15 control read positions move together, so one index serves them.
-    PollClock clock{startOffset, module.pollCounter, 0};
+    PollClock clock{startOffset, module.pollCounter};
     double lastSample = module.workSample;
 
     History history;
@@ -464,28 +463,20 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
         if (x == 0.0f && isSilent(output[i])) {
             const std::ptrdiff_t silentEnd = copySilence(input, output, i, end);
             clock.position += silentEnd - i;
-            clock.dueBands = 0; // the skips moved the control positions
             lastSample = input[silentEnd - 1];
             i = silentEnd;
             continue;
         }
 
         if (agreed && !typeChanges) {
-            // No design touches the histories, so a poll may come before this
-            // sample's nudge.
-            if (clock.counter >= pollInterval) {
-                const uint32_t due = clock.dueBands != 0 ? clock.dueBands : changedBands(module, clock.position);
-                if (due != 0) poll(module, clock.position, due);
-                clock.position += pollInterval;
-                clock.counter = 0;
-                clock.dueBands = 0;
-            }
             // Each run is found a piece at a time as it is filtered; a zero
-            // input here is over a slot that is not silent.
+            // input here is over a slot that is not silent. No design touches
+            // the histories, so a poll may come before its sample's nudge.
             if (x != 0.0f) {
-                i += filterSignalRun<Rounding>(module, clock, history, input + i, output + i, end - i, lastSample);
+                i += filterSignalRun<Rounding>(module, clock, poll, history, input + i, output + i, end - i,
+                                               lastSample);
             } else {
-                i += filterNudgedRun<Rounding>(module, clock, history, input + i, output + i, end - i, nudge,
+                i += filterNudgedRun<Rounding>(module, clock, poll, history, input + i, output + i, end - i, nudge,
                                                lastSample);
             }
             continue;
@@ -514,7 +505,6 @@ ORVANE_ALWAYS_INLINE void filterBlock(Module &module, int32_t startOffset, int32
             typeChanges = typeMayChange(module);
             clock.position += pollInterval;
             clock.counter = 0;
-            clock.dueBands = 0;
         }
         ++clock.counter;
         if (agreed) {
