@@ -157,10 +157,9 @@ ORVANE_ALWAYS_INLINE void nudgeHistory(History &history, double amount) noexcept
 // the outputs go into the slots of the values two back, which this sample is
 // the last to need. So `Flipped` says which slot holds the newer value, and
 // two steps, one of each, leave them as two shifting steps would. The same sums,
-// without copying ten values at every sample, which in a 32-bit build, short
-// of registers, means copies through the stack. The coefficients are read
-// where the bands keep them: a copy in locals would be written just before the
-// loop reads it, and a wide copy read back narrow stalls.
+// without copying ten values at every sample. The coefficients are read where
+// the bands keep them: a copy in locals would be written just before the loop
+// reads it, and a wide copy read back narrow stalls.
 template <class Rounding, bool Flipped>
 ORVANE_ALWAYS_INLINE double stepInPlace(BandFilter *const bands[], History &history, double x, double in1,
                                         double in2) noexcept {
@@ -206,6 +205,96 @@ ORVANE_ALWAYS_INLINE double stepCascade(BandFilter *const bands[], History &hist
     history.x2 = history.x1;
     history.x1 = x;
     return y;
+}
+
+// Two samples through the five bands, a band at a time: the band's
+// coefficients and histories serve both samples while they are at hand. The
+// same sums as two calls of stepCascade.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void stepBandByBand(BandFilter *const bands[], History &history, double &first,
+                                         double &second) noexcept {
+    double in1 = history.x1, in2 = history.x2;
+    history.x1 = second;
+    history.x2 = first;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandFilter &band = *bands[k];
+        const Section section{band.b0, band.b1, band.b2, band.a1, band.a2};
+        const double newer = history.y1[k], older = history.y2[k];
+        const double yFirst = Rounding::output(section, first, in1, in2, newer, older);
+        const double ySecond = Rounding::output(section, second, first, in1, yFirst, newer);
+        history.y1[k] = ySecond;
+        history.y2[k] = yFirst;
+        in1 = newer;
+        in2 = older;
+        first = yFirst;
+        second = ySecond;
+    }
+}
+
+// The same for two nudged samples, each nudge made where it is first needed,
+// with the first band's input history at (once, twice) at both samples.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void stepNudgedBandByBand(BandFilter *const bands[], History &history, double nudge,
+                                               double once, double twice, double &first, double &second) noexcept {
+    // The band before's output history as this band sees it at each sample.
+    double in1First = once, in2First = twice, in1Second = once, in2Second = twice;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandFilter &band = *bands[k];
+        const Section section{band.b0, band.b1, band.b2, band.a1, band.a2};
+        const double newerFirst = history.y1[k] + nudge, olderFirst = history.y2[k] + nudge;
+        const double yFirst = Rounding::output(section, first, in1First, in2First, newerFirst, olderFirst);
+        const double newerSecond = yFirst + nudge, olderSecond = newerFirst + nudge;
+        const double ySecond = Rounding::output(section, second, in1Second, in2Second, newerSecond, olderSecond);
+        history.y1[k] = ySecond;
+        history.y2[k] = newerSecond;
+        in1First = newerFirst;
+        in2First = olderFirst;
+        in1Second = newerSecond;
+        in2Second = olderSecond;
+        first = yFirst;
+        second = ySecond;
+    }
+}
+
+// How two samples at a time are filtered. With sixteen vector registers the
+// histories stay in registers and stepping sample by sample in place is
+// fastest; with the eight of a 32-bit build most values live on the stack,
+// and going band by band reads each coefficient and history once for both
+// samples (side by side: steady 6% faster, and the decay tail under Wine from
+// 1.12-1.20 to 1.03-1.08 of steady; on x86-64 steady 11% slower that way).
+#if defined(__i386__)
+constexpr bool pairsBandByBand = true;
+#else
+constexpr bool pairsBandByBand = false;
+#endif
+
+// `first` and `second` go in as inputs and come out as outputs.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void stepPair(BandFilter *const bands[], History &history, double &first,
+                                   double &second) noexcept {
+    if constexpr (pairsBandByBand) {
+        stepBandByBand<Rounding>(bands, history, first, second);
+    } else {
+        const double x = first, next = second;
+        first = stepInPlace<Rounding, false>(bands, history, x, history.x1, history.x2);
+        second = stepInPlace<Rounding, true>(bands, history, next, x, history.x1);
+        history.x2 = x;
+        history.x1 = next;
+    }
+}
+
+// Two samples of a nudged run from its third sample on, each nudged first.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void stepNudgedPair(BandFilter *const bands[], History &history, double nudge, double once,
+                                         double twice, double &first, double &second) noexcept {
+    if constexpr (pairsBandByBand) {
+        stepNudgedBandByBand<Rounding>(bands, history, nudge, once, twice, first, second);
+    } else {
+        nudgeOutputHistories(history, nudge);
+        first = stepInPlace<Rounding, false>(bands, history, first, once, twice);
+        nudgeOutputHistories(history, nudge);
+        second = stepInPlace<Rounding, true>(bands, history, second, once, twice);
+    }
 }
 
 // The bands themselves, for the samples in which their histories disagree.
@@ -358,13 +447,10 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(Module &module, PollClock &c
         [&](std::ptrdiff_t from, std::ptrdiff_t to) {
             std::ptrdiff_t i = from;
             for (; i + 2 <= to; i += 2) {
-                const double first = input[i], second = input[i + 1];
-                output[i] = static_cast<float>(stepInPlace<Rounding, false>(bands, history, first, history.x1,
-                                                                            history.x2));
-                output[i + 1] = static_cast<float>(stepInPlace<Rounding, true>(bands, history, second, first,
-                                                                               history.x1));
-                history.x2 = first;
-                history.x1 = second;
+                double first = input[i], second = input[i + 1];
+                stepPair<Rounding>(bands, history, first, second);
+                output[i] = static_cast<float>(first);
+                output[i + 1] = static_cast<float>(second);
             }
             if (i < to) output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
         });
@@ -398,12 +484,10 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(Module &module, PollClock &c
                 const double once = history.x1 + nudge, twice = history.x2 + nudge;
                 std::ptrdiff_t i = ordinary;
                 for (; i + 2 <= to; i += 2) {
-                    nudgeOutputHistories(history, nudge);
-                    output[i] = static_cast<float>(stepInPlace<Rounding, false>(bands, history, input[i], once,
-                                                                                twice));
-                    nudgeOutputHistories(history, nudge);
-                    output[i + 1] = static_cast<float>(stepInPlace<Rounding, true>(bands, history, input[i + 1],
-                                                                                   once, twice));
+                    double first = input[i], second = input[i + 1];
+                    stepNudgedPair<Rounding>(bands, history, nudge, once, twice, first, second);
+                    output[i] = static_cast<float>(first);
+                    output[i + 1] = static_cast<float>(second);
                 }
                 if (i < to) {
                     nudgeOutputHistories(history, nudge);
