@@ -65,9 +65,19 @@ struct Section {
     double b0, b1, b2, a1, a2;
 };
 
+// 32-bit x86 has eight vector registers, x86-64 sixteen.
+#if defined(__i386__)
+constexpr bool fewVectorRegisters = true;
+#else
+constexpr bool fewVectorRegisters = false;
+#endif
+
 // How the five products of one output are summed. Each policy gives the same
-// value up to the rounding of the intermediate sums.
+// value up to the rounding of the intermediate sums. `pairsBandByBand` says
+// how two samples at a time are stepped best with it (see stepPair).
 struct SeparateRounding {
+    static constexpr bool pairsBandByBand = false;
+
     static ORVANE_ALWAYS_INLINE double output(const Section &s, double x, double x1, double x2, double y1,
                                               double y2) noexcept {
         return BandFilter::directFormOutput(s.b0, s.b1, s.b2, s.a1, s.a2, x, x1, x2, y1, y2);
@@ -78,6 +88,8 @@ struct SeparateRounding {
 // Only ever inlined into the loop compiled for FMA, where the builtin is one
 // instruction.
 struct FusedRounding {
+    static constexpr bool pairsBandByBand = fewVectorRegisters;
+
     static ORVANE_ALWAYS_INLINE double output(const Section &s, double x, double x1, double x2, double y1,
                                               double y2) noexcept {
         double sum = s.b2 * x2;
@@ -258,21 +270,16 @@ ORVANE_ALWAYS_INLINE void stepNudgedBandByBand(BandFilter *const bands[], Histor
 
 // How two samples at a time are filtered. With sixteen vector registers the
 // histories stay in registers and stepping sample by sample in place is
-// fastest; with the eight of a 32-bit build most values live on the stack,
-// and going band by band reads each coefficient and history once for both
-// samples (side by side: steady 6% faster, and the decay tail under Wine from
-// 1.12-1.20 to 1.03-1.08 of steady; on x86-64 steady 11% slower that way).
-#if defined(__i386__)
-constexpr bool pairsBandByBand = true;
-#else
-constexpr bool pairsBandByBand = false;
-#endif
-
+// fastest. With the eight of a 32-bit build most values live on the stack;
+// there the fused loop goes band by band, reading each coefficient and history
+// once for both samples (side by side: steady 6% faster, the decay tail under
+// Wine from 1.12-1.20 to 1.03-1.08 of steady), while the separate loop, with
+// twice the instructions to schedule, is 5-8% faster in place.
 // `first` and `second` go in as inputs and come out as outputs.
 template <class Rounding>
 ORVANE_ALWAYS_INLINE void stepPair(BandFilter *const bands[], History &history, double &first,
                                    double &second) noexcept {
-    if constexpr (pairsBandByBand) {
+    if constexpr (Rounding::pairsBandByBand) {
         stepBandByBand<Rounding>(bands, history, first, second);
     } else {
         const double x = first, next = second;
@@ -287,7 +294,7 @@ ORVANE_ALWAYS_INLINE void stepPair(BandFilter *const bands[], History &history, 
 template <class Rounding>
 ORVANE_ALWAYS_INLINE void stepNudgedPair(BandFilter *const bands[], History &history, double nudge, double once,
                                          double twice, double &first, double &second) noexcept {
-    if constexpr (pairsBandByBand) {
+    if constexpr (Rounding::pairsBandByBand) {
         stepNudgedBandByBand<Rounding>(bands, history, nudge, once, twice, first, second);
     } else {
         nudgeOutputHistories(history, nudge);
