@@ -471,15 +471,12 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(Module &module, PollClock &c
 // A run that carries on one cut at a poll starts in that state already.
 template <class Rounding>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(Module &module, PollClock &clock, PollFunction poll,
-                                                    History &state, const float *input, float *output,
+                                                    History &history, const float *input, float *output,
                                                     std::ptrdiff_t limit, double nudge, double &lastSample) noexcept {
     BandFilter *const *const bands = module.bands;
-    // Filtered in a copy, unlike a signal run: working on the caller's
-    // histories made the 32-bit builds spill the nudged values worse, and the
-    // decay tail some 20% slower.
-    History history = state;
     const std::ptrdiff_t done = throughPolls(
-        module, clock, limit, poll, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return nudgedRun(input, output, from, to); },
+        module, clock, limit, poll,
+        [&](std::ptrdiff_t from, std::ptrdiff_t to) { return nudgedRun(input, output, from, to); },
         [&](std::ptrdiff_t from, std::ptrdiff_t to) {
             const bool zerosBefore = history.x1 == 0.0 && history.x2 == nudge;
             const std::ptrdiff_t ordinary = zerosBefore ? from : std::min<std::ptrdiff_t>(to, from + 2);
@@ -504,7 +501,6 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(Module &module, PollClock &c
                 history.x2 = once;
             }
         });
-    state = history;
     if (done > 0) lastSample = history.y1[bandCount - 1];
     return done;
 }
