@@ -413,7 +413,6 @@ struct PollClock {
 // controls at `position`.
 using PollFunction = void (*)(Module &module, std::ptrdiff_t position, uint32_t bands) noexcept;
 
-
 // Filters a run of samples, at most [0, limit), in pieces that end at polls,
 // and settles every poll on the way, so that the histories stay in locals
 // across them: only while no design can change a type, which would clear a
