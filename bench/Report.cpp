@@ -27,7 +27,7 @@ std::string leftPadded(const std::string &text, size_t width) {
 
 void printReport(const BenchReport &report, std::ostream &out) {
     out << "orvane-bench  " << report.build << (report.cpuHasAvx2Fma ? "  cpu: AVX2+FMA" : "  cpu: no AVX2+FMA")
-        << "  rounds: " << report.rounds << (report.smoke ? "  (smoke run: timings not meaningful)" : "") << "\n\n";
+        << "  rounds: " << report.rounds << "  voices: " << report.voices << (report.smoke ? "  (smoke run: timings not meaningful)" : "") << "\n\n";
 
     out << padded("case", 24) << leftPadded("ns/sample", 10) << leftPadded("x ref", 8) << leftPadded("x steady", 10)
         << "  what\n";
@@ -86,6 +86,7 @@ nlohmann::json reportJson(const BenchReport &report) {
     json["cpuHasAvx2Fma"] = report.cpuHasAvx2Fma;
     json["smoke"] = report.smoke;
     json["rounds"] = report.rounds;
+    json["voices"] = report.voices;
     for (const CaseFigure &c : report.cases) {
         json["cases"].push_back({{"name", c.name},
                                  {"what", c.what},

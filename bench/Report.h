@@ -44,6 +44,7 @@ struct BenchReport {
     bool cpuHasAvx2Fma = false;
     bool smoke = false;
     int32_t rounds = 0;
+    int32_t voices = 0; // instances in the polyphony cases
     std::vector<CaseFigure> cases;
     std::vector<TargetFigure> targets;
     MemoryFigure memory;

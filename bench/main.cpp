@@ -33,6 +33,7 @@ struct Options {
     std::string jsonPath;
     std::string libraryPath;
     std::vector<std::string> only;
+    int32_t voices = 256; // polyphony instances
 };
 
 std::string buildDescription() {
@@ -125,7 +126,9 @@ int run(const Options &options) {
         report.memory.instance = libraryAllocations() - before;
     }
 
-    const ScenarioSizes sizes = options.smoke ? ScenarioSizes{4096, 16, 4} : ScenarioSizes{65536, 256, 16};
+    const ScenarioSizes sizes =
+        options.smoke ? ScenarioSizes{4096, 16, 4} : ScenarioSizes{65536, options.voices, 16};
+    report.voices = sizes.polyphonyVoices;
     Scenarios scenarios(library, sizes);
     std::vector<TimedCase> cases = scenarios.cases();
     if (!options.only.empty()) {
@@ -188,6 +191,8 @@ int main(int argc, char **argv) {
     app.add_option("--json", options.jsonPath, "also write the figures to this JSON file");
     app.add_option("--library", options.libraryPath, "the module library to load (default: beside this program)");
     app.add_option("--only", options.only, "time only these cases (e.g. for callgrind)");
+    app.add_option("--voices", options.voices, "instances in the polyphony cases (default 256)")
+        ->check(CLI::Range(1, 65536));
     CLI11_PARSE(app, argc, argv);
     if (options.smoke && app.count("--rounds") == 0) options.rounds = 3;
     try {
