@@ -275,32 +275,39 @@ ORVANE_ALWAYS_INLINE void stepNudgedBandByBand(BandFilter *const bands[], Histor
 // once for both samples (side by side: steady 6% faster, the decay tail under
 // Wine from 1.12-1.20 to 1.03-1.08 of steady), while the separate loop, with
 // twice the instructions to schedule, is 5-8% faster in place.
-// `first` and `second` go in as inputs and come out as outputs.
+// Filters input[0] and input[1] into output[0] and output[1].
 template <class Rounding>
-ORVANE_ALWAYS_INLINE void stepPair(BandFilter *const bands[], History &history, double &first,
-                                   double &second) noexcept {
+ORVANE_ALWAYS_INLINE void stepPair(BandFilter *const bands[], History &history, const float *input,
+                                   float *output) noexcept {
     if constexpr (Rounding::pairsBandByBand) {
+        double first = input[0], second = input[1];
         stepBandByBand<Rounding>(bands, history, first, second);
+        output[0] = static_cast<float>(first);
+        output[1] = static_cast<float>(second);
     } else {
-        const double x = first, next = second;
-        first = stepInPlace<Rounding, false>(bands, history, x, history.x1, history.x2);
-        second = stepInPlace<Rounding, true>(bands, history, next, x, history.x1);
-        history.x2 = x;
-        history.x1 = next;
+        const double first = input[0], second = input[1];
+        output[0] = static_cast<float>(stepInPlace<Rounding, false>(bands, history, first, history.x1, history.x2));
+        output[1] = static_cast<float>(stepInPlace<Rounding, true>(bands, history, second, first, history.x1));
+        history.x2 = first;
+        history.x1 = second;
     }
 }
 
-// Two samples of a nudged run from its third sample on, each nudged first.
+// The same for two samples of a nudged run from its third sample on, each
+// nudged first.
 template <class Rounding>
 ORVANE_ALWAYS_INLINE void stepNudgedPair(BandFilter *const bands[], History &history, double nudge, double once,
-                                         double twice, double &first, double &second) noexcept {
+                                         double twice, const float *input, float *output) noexcept {
     if constexpr (Rounding::pairsBandByBand) {
+        double first = input[0], second = input[1];
         stepNudgedBandByBand<Rounding>(bands, history, nudge, once, twice, first, second);
+        output[0] = static_cast<float>(first);
+        output[1] = static_cast<float>(second);
     } else {
         nudgeOutputHistories(history, nudge);
-        first = stepInPlace<Rounding, false>(bands, history, first, once, twice);
+        output[0] = static_cast<float>(stepInPlace<Rounding, false>(bands, history, input[0], once, twice));
         nudgeOutputHistories(history, nudge);
-        second = stepInPlace<Rounding, true>(bands, history, second, once, twice);
+        output[1] = static_cast<float>(stepInPlace<Rounding, true>(bands, history, input[1], once, twice));
     }
 }
 
@@ -452,12 +459,7 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterSignalRun(Module &module, PollClock &c
         module, clock, limit, poll, [&](std::ptrdiff_t from, std::ptrdiff_t to) { return signalRun(input, from, to); },
         [&](std::ptrdiff_t from, std::ptrdiff_t to) {
             std::ptrdiff_t i = from;
-            for (; i + 2 <= to; i += 2) {
-                double first = input[i], second = input[i + 1];
-                stepPair<Rounding>(bands, history, first, second);
-                output[i] = static_cast<float>(first);
-                output[i + 1] = static_cast<float>(second);
-            }
+            for (; i + 2 <= to; i += 2) stepPair<Rounding>(bands, history, input + i, output + i);
             if (i < to) output[i] = static_cast<float>(stepCascade<Rounding>(bands, history, input[i]));
         });
     if (done > 0) lastSample = history.y1[bandCount - 1]; // the last band's output is the last sample
@@ -487,10 +489,7 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterNudgedRun(Module &module, PollClock &c
                 const double once = history.x1 + nudge, twice = history.x2 + nudge;
                 std::ptrdiff_t i = ordinary;
                 for (; i + 2 <= to; i += 2) {
-                    double first = input[i], second = input[i + 1];
-                    stepNudgedPair<Rounding>(bands, history, nudge, once, twice, first, second);
-                    output[i] = static_cast<float>(first);
-                    output[i + 1] = static_cast<float>(second);
+                    stepNudgedPair<Rounding>(bands, history, nudge, once, twice, input + i, output + i);
                 }
                 if (i < to) {
                     nudgeOutputHistories(history, nudge);
