@@ -65,6 +65,10 @@ struct Section {
     double b0, b1, b2, a1, a2;
 };
 
+ORVANE_ALWAYS_INLINE Section sectionOf(const BandFilter &band) noexcept {
+    return Section{band.b0, band.b1, band.b2, band.a1, band.a2};
+}
+
 // 32-bit x86 has eight vector registers, x86-64 sixteen.
 #if defined(__i386__)
 constexpr bool fewVectorRegisters = true;
@@ -177,11 +181,9 @@ ORVANE_ALWAYS_INLINE double stepInPlace(BandFilter *const bands[], History &hist
                                         double in2) noexcept {
     double sample = x;
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandFilter &band = *bands[k];
         double &newer = Flipped ? history.y2[k] : history.y1[k];
         double &older = Flipped ? history.y1[k] : history.y2[k];
-        const double y =
-            Rounding::output(Section{band.b0, band.b1, band.b2, band.a1, band.a2}, sample, in1, in2, newer, older);
+        const double y = Rounding::output(sectionOf(*bands[k]), sample, in1, in2, newer, older);
         in1 = newer;
         in2 = older;
         older = y;
@@ -199,9 +201,7 @@ ORVANE_ALWAYS_INLINE double stepCascade(BandFilter *const bands[], History &hist
                                         double in2) noexcept {
     double sample = x;
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandFilter &band = *bands[k];
-        const double y = Rounding::output(Section{band.b0, band.b1, band.b2, band.a1, band.a2}, sample, in1, in2,
-                                          history.y1[k], history.y2[k]);
+        const double y = Rounding::output(sectionOf(*bands[k]), sample, in1, in2, history.y1[k], history.y2[k]);
         in1 = history.y1[k];
         in2 = history.y2[k];
         history.y2[k] = history.y1[k];
@@ -229,8 +229,7 @@ ORVANE_ALWAYS_INLINE void stepBandByBand(BandFilter *const bands[], History &his
     history.x1 = second;
     history.x2 = first;
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandFilter &band = *bands[k];
-        const Section section{band.b0, band.b1, band.b2, band.a1, band.a2};
+        const Section section = sectionOf(*bands[k]);
         const double newer = history.y1[k], older = history.y2[k];
         const double yFirst = Rounding::output(section, first, in1, in2, newer, older);
         const double ySecond = Rounding::output(section, second, first, in1, yFirst, newer);
@@ -251,8 +250,7 @@ ORVANE_ALWAYS_INLINE void stepNudgedBandByBand(BandFilter *const bands[], Histor
     // The band before's output history as this band sees it at each sample.
     double in1First = once, in2First = twice, in1Second = once, in2Second = twice;
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandFilter &band = *bands[k];
-        const Section section{band.b0, band.b1, band.b2, band.a1, band.a2};
+        const Section section = sectionOf(*bands[k]);
         const double newerFirst = history.y1[k] + nudge, olderFirst = history.y2[k] + nudge;
         const double yFirst = Rounding::output(section, first, in1First, in2First, newerFirst, olderFirst);
         const double newerSecond = yFirst + nudge, olderSecond = newerFirst + nudge;
@@ -315,7 +313,7 @@ ORVANE_ALWAYS_INLINE void stepNudgedPair(BandFilter *const bands[], History &his
 template <class Rounding> ORVANE_ALWAYS_INLINE double stepBands(BandFilter *const bands[], double x) noexcept {
     for (int32_t k = 0; k < bandCount; ++k) {
         BandFilter &band = *bands[k];
-        const Section section{band.b0, band.b1, band.b2, band.a1, band.a2};
+        const Section section = sectionOf(band);
         const double y = Rounding::output(section, x, band.x1, band.x2, band.y1, band.y2);
         band.x2 = band.x1;
         band.x1 = x;
