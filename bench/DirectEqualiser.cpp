@@ -1,6 +1,9 @@
 #include "DirectEqualiser.h"
 
+#include "SampleLoop.h"
+
 #include <algorithm>
+#include <iterator>
 
 namespace orvane::bench {
 
@@ -8,8 +11,8 @@ namespace {
 constexpr int32_t controlsPerBand = 3;
 }
 
-DirectEqualiser::DirectEqualiser(int32_t blockSize)
-    : module(new Module(nullptr, 0)), inputSamples(static_cast<size_t>(blockSize)),
+DirectEqualiser::DirectEqualiser(int32_t blockSize, const CascadeKernel &cascadeKernel)
+    : module(new Module(nullptr, 0)), kernel(&cascadeKernel), inputSamples(static_cast<size_t>(blockSize)),
       outputSamples(static_cast<size_t>(blockSize)), streams(static_cast<size_t>(bands * controlsPerBand)) {
     module->assignSampleRate(sampleRate);
     module->initialise();
@@ -41,10 +44,20 @@ void DirectEqualiser::setAll(const EqualiserSetting &setting) {
     }
 }
 
+void DirectEqualiser::processOwnInput(int32_t startOffset, int32_t count) {
+    runSampleLoop(*module, startOffset, count, *kernel);
+}
+
 void DirectEqualiser::process(const float *samples, int32_t count) {
     module->inputBuffer = const_cast<float *>(samples); // only read
-    module->processBlock(0, count);
+    runSampleLoop(*module, 0, count, *kernel);
     module->inputBuffer = inputSamples.data();
+}
+
+bool DirectEqualiser::historiesZero() const {
+    return std::all_of(std::begin(module->bands), std::end(module->bands), [](const BandFilter *band) {
+        return band->x1 == 0.0 && band->x2 == 0.0 && band->y1 == 0.0 && band->y2 == 0.0;
+    });
 }
 
 } // namespace orvane::bench

@@ -1,11 +1,13 @@
 // The equaliser's module object linked into the benchmark and driven without a
 // host: no callback, so it builds no pins, and its pin members are set
 // directly. For what the library cannot show through its ABI: band state, and
-// the sample loop's arithmetic paths one at a time.
+// the sample loop with each cascade kernel in turn.
 #pragma once
 
 #include "BenchSettings.h"
 
+#include "ArithmeticChoice.h"
+#include "CascadeKernel.h"
 #include "Module.h"
 
 #include <cstdint>
@@ -16,7 +18,8 @@ namespace orvane::bench {
 
 class DirectEqualiser {
 public:
-    explicit DirectEqualiser(int32_t blockSize);
+    // Filters with `kernel`; the default is the one the library picks here.
+    explicit DirectEqualiser(int32_t blockSize, const CascadeKernel &kernel = chosenCascade());
 
     // Control streams by band and control: 0 frequency, 1 gain, 2 bandwidth.
     // Replacing a stream's samples keeps the module pointed at them.
@@ -24,9 +27,14 @@ public:
     void setAll(const EqualiserSetting &setting);
 
     // Filters the own input buffer into the own output buffer.
-    void processOwnInput(int32_t startOffset, int32_t count) { module->processBlock(startOffset, count); }
+    void processOwnInput(int32_t startOffset, int32_t count);
     // Filters `count` samples of `samples` into the own output buffer.
     void process(const float *samples, int32_t count);
+
+    // Every value of every band's history exactly zero: where the sample loop
+    // leaves them when it finds the filter at rest, and while it passes
+    // silence through.
+    bool historiesZero() const;
 
     Module &object() { return *module; }
     std::vector<float> &input() { return inputSamples; }
@@ -34,6 +42,7 @@ public:
 
 private:
     std::unique_ptr<Module> module;
+    const CascadeKernel *kernel;
     std::vector<float> inputSamples, outputSamples;
     std::vector<std::vector<float>> streams;
 };

@@ -4,7 +4,7 @@
 #include "DirectEqualiser.h"
 #include "Signals.h"
 
-#include "SampleLoopArithmetic.h"
+#include "CascadeKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +34,8 @@ struct Played {
 
 // Steady noise, then every control moving, then a decay tail: block by block
 // the output of one run.
-Played playSequence(int32_t blocks) {
-    DirectEqualiser equaliser(steadyBlockSize);
+Played playSequence(int32_t blocks, const CascadeKernel &kernel) {
+    DirectEqualiser equaliser(steadyBlockSize, kernel);
     equaliser.setAll(steadySetting);
     const std::vector<float> noise = whiteNoise(blocks * steadyBlockSize, 0.5f, 7);
     std::vector<float> block(static_cast<size_t>(steadyBlockSize));
@@ -58,44 +58,16 @@ Played playSequence(int32_t blocks) {
         }
         equaliser.process(block.data(), steadyBlockSize);
         played.output.insert(played.output.end(), equaliser.output().begin(), equaliser.output().end());
-        played.lastSamples.push_back(equaliser.object().workSample);
+        // The last band's newest output history is the block's last output
+        // before rounding; zero once the tail is at rest, in both paths alike.
+        played.lastSamples.push_back(equaliser.object().bands[bands - 1]->y1);
     }
     return played;
 }
 
-} // namespace
-
-DecayHistoryCheck checkDecayHistories(int32_t tailSamples) {
-    DirectEqualiser equaliser(steadyBlockSize);
-    equaliser.setAll(steadySetting);
-    const std::vector<float> burst = whiteNoise(steadyBlockSize, 0.5f, 11);
-    equaliser.process(burst.data(), steadyBlockSize);
-    DecayHistoryCheck check;
-    check.smallestMagnitude = INFINITY;
-    for (int32_t n = 0; n < tailSamples; ++n) {
-        // One sample per call, so that every sample's histories can be read.
-        equaliser.processOwnInput(n % steadyBlockSize, 1);
-        ++check.samples;
-        for (BandFilter *band : equaliser.object().bands) {
-            for (double value : {band->x1, band->x2, band->y1, band->y2}) {
-                if (isSubnormal(value)) ++check.subnormalValues;
-                if (value != 0.0) check.smallestMagnitude = std::min(check.smallestMagnitude, std::fabs(value));
-            }
-        }
-    }
-    return check;
-}
-
-ArithmeticComparison compareArithmetic(int32_t blocks) {
+ArithmeticComparison compared(const Played &fusedRun, const Played &separateRun) {
     ArithmeticComparison comparison;
-    chooseSampleLoopArithmetic();
-    const SampleLoopArithmetic chosen = sampleLoopArithmetic();
-    comparison.fusedAvailable = selectSampleLoopArithmetic(SampleLoopArithmetic::Fused);
-    if (!comparison.fusedAvailable) return comparison;
-    const Played fusedRun = playSequence(blocks);
-    selectSampleLoopArithmetic(SampleLoopArithmetic::Separate);
-    const Played separateRun = playSequence(blocks);
-    selectSampleLoopArithmetic(chosen);
+    comparison.fusedAvailable = true;
     const std::vector<float> &fused = fusedRun.output, &separate = separateRun.output;
 
     double peak = 0.0;
@@ -118,6 +90,39 @@ ArithmeticComparison compareArithmetic(int32_t blocks) {
     if (peak > 0.0) comparison.largestDoubleDifference /= peak;
     comparison.largestDifference = peak > 0.0 ? largest / peak : largest;
     return comparison;
+}
+
+} // namespace
+
+DecayHistoryCheck checkDecayHistories(int32_t tailSamples) {
+    DirectEqualiser equaliser(steadyBlockSize);
+    equaliser.setAll(steadySetting);
+    const std::vector<float> burst = whiteNoise(steadyBlockSize, 0.5f, 11);
+    equaliser.process(burst.data(), steadyBlockSize);
+    DecayHistoryCheck check;
+    check.smallestMagnitude = INFINITY;
+    for (int32_t n = 0; n < tailSamples; ++n) {
+        // One sample per call, so that every sample's histories can be read.
+        equaliser.processOwnInput(n % steadyBlockSize, 1);
+        ++check.samples;
+        if (check.restAfterSamples < 0 && equaliser.historiesZero()) check.restAfterSamples = n + 1;
+        for (BandFilter *band : equaliser.object().bands) {
+            for (double value : {band->x1, band->x2, band->y1, band->y2}) {
+                if (isSubnormal(value)) ++check.subnormalValues;
+                if (value != 0.0) check.smallestMagnitude = std::min(check.smallestMagnitude, std::fabs(value));
+            }
+        }
+    }
+    return check;
+}
+
+ArithmeticComparison compareArithmetic(int32_t blocks) {
+#if ORVANE_HAS_FUSED_CASCADE
+    if (processorRunsFusedCascade()) {
+        return compared(playSequence(blocks, fusedCascade), playSequence(blocks, separateCascade));
+    }
+#endif
+    return ArithmeticComparison{};
 }
 
 } // namespace orvane::bench

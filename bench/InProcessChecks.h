@@ -1,6 +1,6 @@
 // Checks of what the library keeps to itself, made on the equaliser's own code
 // linked into the benchmark: the band histories through a decay tail, and the
-// agreement of the two arithmetic paths of the sample loop.
+// agreement of the sample loop's two cascade kernels.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,10 @@ struct DecayHistoryCheck {
     int64_t samples = 0;         // processed one by one, every history read after each
     int64_t subnormalValues = 0; // history values found subnormal
     double smallestMagnitude = 0.0; // smallest nonzero history magnitude seen
+    int64_t restAfterSamples = -1;  // tail samples until every history was zero; -1: never
 };
 
-// A noise burst, then `tailSamples` exact zeros over an output buffer reused
-// from block to block.
+// A noise burst, then `tailSamples` exact zeros.
 DecayHistoryCheck checkDecayHistories(int32_t tailSamples);
 
 struct ArithmeticComparison {
@@ -30,7 +30,7 @@ struct ArithmeticComparison {
     double largestDoubleDifference = 0.0; // over the separate path's float peak
 };
 
-// The same input, controls and block sequence through both paths: steady
+// The same input, controls and block sequence through both kernels: steady
 // noise, every control moving, then a decay tail.
 ArithmeticComparison compareArithmetic(int32_t blocks);
 

@@ -23,26 +23,63 @@ std::string leftPadded(const std::string &text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+std::string agreementText(const ReferenceAgreement &agreement) {
+    return "largest difference " + formatted("%.3g", agreement.largestDifference) + " of the peak over " +
+           std::to_string(agreement.samples) + " samples (tolerance " + formatted("%.0e", referenceTolerance) + ": " +
+           (agreement.withinTolerance ? "agree" : "DISAGREE") + ")";
+}
+
+nlohmann::json agreementJson(const ReferenceAgreement &agreement) {
+    return {{"samples", agreement.samples},
+            {"largestDifferenceOfPeak", agreement.largestDifference},
+            {"tolerance", referenceTolerance},
+            {"agree", agreement.withinTolerance}};
+}
+
 } // namespace
 
 void printReport(const BenchReport &report, std::ostream &out) {
+    const bool withBaseline = !report.baselinePath.empty();
     out << "orvane-bench  " << report.build << (report.cpuHasAvx2Fma ? "  cpu: AVX2+FMA" : "  cpu: no AVX2+FMA")
-        << "  rounds: " << report.rounds << "  voices: " << report.voices << (report.smoke ? "  (smoke run: timings not meaningful)" : "") << "\n\n";
+        << "  rounds: " << report.rounds << "  voices: " << report.voices
+        << (report.smoke ? "  (smoke run: timings not meaningful)" : "") << "\n";
+    out << "library: " << report.libraryPath << "\n";
+    if (withBaseline) {
+        out << "baseline: " << report.baselinePath << " (timed back to back with the library in every round)\n";
+    }
+    out << "\n";
 
-    out << padded("case", 24) << leftPadded("ns/sample", 10) << leftPadded("x ref", 8) << leftPadded("x steady", 10)
-        << "  what\n";
+    if (withBaseline) {
+        out << padded("", 27) << padded("    current", 28) << padded("    baseline", 28) << "    current\n";
+    }
+    out << padded("case", 27) << leftPadded("ns/sample", 10) << leftPadded("x ref", 8) << leftPadded("x steady", 10);
+    if (withBaseline) {
+        out << leftPadded("ns/sample", 10) << leftPadded("x ref", 8) << leftPadded("x steady", 10)
+            << leftPadded("/ baseline", 11);
+    }
+    out << "  what\n";
     for (const CaseFigure &c : report.cases) {
-        out << padded(c.name, 24) << leftPadded(formatted("%.3f", c.nanosecondsPerSample), 10)
-            << leftPadded(formatted("%.3f", c.toReference), 8) << leftPadded(formatted("%.3f", c.toSteady), 10)
-            << "  " << c.what << "\n";
+        out << padded(c.name, 27) << leftPadded(formatted("%.3f", c.nanosecondsPerSample), 10)
+            << leftPadded(formatted("%.3f", c.toReference), 8) << leftPadded(formatted("%.3f", c.toSteady), 10);
+        if (withBaseline) {
+            const BaselineFigure none{NAN, NAN, NAN, NAN};
+            const BaselineFigure &b = c.baseline ? *c.baseline : none;
+            out << leftPadded(formatted("%.3f", b.nanosecondsPerSample), 10)
+                << leftPadded(formatted("%.3f", b.toReference), 8) << leftPadded(formatted("%.3f", b.toSteady), 10)
+                << leftPadded(formatted("%.3f", b.currentToBaseline), 11);
+        }
+        out << "  " << c.what << "\n";
     }
 
-    out << "\n" << padded("target", 40) << leftPadded("ratio", 8) << leftPadded("limit", 10) << "  status\n";
+    out << "\n" << padded("target", 40) << leftPadded("ratio", 8);
+    if (withBaseline) out << leftPadded("baseline", 10);
+    out << leftPadded("limit", 10) << "  status\n";
     for (const TargetFigure &t : report.targets) {
         const std::string limit = std::string(t.strict ? "< " : "<= ") + formatted("%.2f", t.limit);
         const char *status = !t.applies ? "n/a here" : t.met() ? "met" : "MISSED";
-        out << padded(t.name, 40) << leftPadded(formatted("%.3f", t.ratio), 8) << leftPadded(limit, 10) << "  "
-            << status << "\n";
+        out << padded(t.name, 40) << leftPadded(formatted("%.3f", t.ratio), 8);
+        if (withBaseline) out << leftPadded(formatted("%.3f", t.baselineRatio), 10);
+        out << leftPadded(limit, 10) << "  " << status << "\n";
     }
 
     out << "\nmemory: ";
@@ -60,13 +97,15 @@ void printReport(const BenchReport &report, std::ostream &out) {
         << " ns; peak, all three moved " << formatted("%.1f", report.design.peakAllNanoseconds) << " ns; types 0-5 "
         << formatted("%.1f", report.design.typesZeroToFiveNanoseconds) << " ns\n";
     out << "decay tail: " << formatted("%.1f", 100.0 * report.decayTailSkippedShare)
-        << "% of the timed tail samples skipped as silence; histories over " << report.histories.samples
-        << " tail samples: " << report.histories.subnormalValues << " subnormal values, smallest magnitude "
-        << formatted("%.3g", report.histories.smallestMagnitude) << "\n";
-    out << "library vs reference: largest difference " << formatted("%.3g", report.agreement.largestDifference)
-        << " of the peak over " << report.agreement.samples << " samples (tolerance "
-        << formatted("%.0e", referenceTolerance) << ": " << (report.agreement.withinTolerance ? "agree" : "DISAGREE")
-        << ")\n";
+        << "% of the timed tail samples passed through at rest; per filtered tail sample "
+        << formatted("%.3f", report.decayTailFilteredToSteady) << " x steady; histories over "
+        << report.histories.samples << " tail samples: " << report.histories.subnormalValues
+        << " subnormal values, smallest magnitude " << formatted("%.3g", report.histories.smallestMagnitude)
+        << ", at rest after ";
+    if (report.histories.restAfterSamples >= 0) out << report.histories.restAfterSamples << " samples\n";
+    else out << "none of them\n";
+    out << "library vs reference: " << agreementText(report.agreement) << "\n";
+    if (report.baselineAgreement) out << "baseline vs reference: " << agreementText(*report.baselineAgreement) << "\n";
     if (report.arithmetic.fusedAvailable) {
         out << "fused vs separate arithmetic: " << report.arithmetic.differingSamples << " of "
             << report.arithmetic.samples << " float outputs differ, largest difference "
@@ -87,16 +126,26 @@ nlohmann::json reportJson(const BenchReport &report) {
     json["smoke"] = report.smoke;
     json["rounds"] = report.rounds;
     json["voices"] = report.voices;
+    json["library"] = report.libraryPath;
+    json["baseline"] = report.baselinePath.empty() ? nlohmann::json() : nlohmann::json(report.baselinePath);
     for (const CaseFigure &c : report.cases) {
-        json["cases"].push_back({{"name", c.name},
+        nlohmann::json figure = {{"name", c.name},
                                  {"what", c.what},
                                  {"nanosecondsPerSample", c.nanosecondsPerSample},
                                  {"toReference", c.toReference},
-                                 {"toSteady", c.toSteady}});
+                                 {"toSteady", c.toSteady}};
+        if (c.baseline) {
+            figure["baseline"] = {{"nanosecondsPerSample", c.baseline->nanosecondsPerSample},
+                                  {"toReference", c.baseline->toReference},
+                                  {"toSteady", c.baseline->toSteady},
+                                  {"currentToBaseline", c.baseline->currentToBaseline}};
+        }
+        json["cases"].push_back(figure);
     }
     for (const TargetFigure &t : report.targets) {
         json["targets"].push_back({{"name", t.name},
                                    {"ratio", t.ratio},
+                                   {"baselineRatio", t.baselineRatio},
                                    {"limit", t.limit},
                                    {"strict", t.strict},
                                    {"applies", t.applies},
@@ -111,13 +160,13 @@ nlohmann::json reportJson(const BenchReport &report) {
                                  {"peakAll", report.design.peakAllNanoseconds},
                                  {"typesZeroToFive", report.design.typesZeroToFiveNanoseconds}};
     json["decayTail"] = {{"skippedShare", report.decayTailSkippedShare},
+                         {"filteredToSteady", report.decayTailFilteredToSteady},
                          {"historySamples", report.histories.samples},
                          {"subnormalHistoryValues", report.histories.subnormalValues},
-                         {"smallestHistoryMagnitude", report.histories.smallestMagnitude}};
-    json["referenceAgreement"] = {{"samples", report.agreement.samples},
-                                  {"largestDifferenceOfPeak", report.agreement.largestDifference},
-                                  {"tolerance", referenceTolerance},
-                                  {"agree", report.agreement.withinTolerance}};
+                         {"smallestHistoryMagnitude", report.histories.smallestMagnitude},
+                         {"restAfterSamples", report.histories.restAfterSamples}};
+    json["referenceAgreement"] = agreementJson(report.agreement);
+    if (report.baselineAgreement) json["baselineReferenceAgreement"] = agreementJson(*report.baselineAgreement);
     json["arithmetic"] = {{"fusedAvailable", report.arithmetic.fusedAvailable},
                           {"samples", report.arithmetic.samples},
                           {"differingSamples", report.arithmetic.differingSamples},

@@ -9,10 +9,21 @@
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orvane::bench {
+
+// The same case through the baseline library, timed back to back with the
+// current one in every round.
+struct BaselineFigure {
+    double nanosecondsPerSample; // median over rounds
+    double toReference;          // the baseline's own ratios, round by round
+    double toSteady;             // over the baseline's steady
+    double currentToBaseline;    // median of the round-by-round current / baseline
+};
 
 struct CaseFigure {
     std::string name;
@@ -20,6 +31,7 @@ struct CaseFigure {
     double nanosecondsPerSample; // median over rounds
     double toReference;          // median of the round-by-round ratios
     double toSteady;
+    std::optional<BaselineFigure> baseline; // for cases that time the library, when a baseline is given
 };
 
 struct TargetFigure {
@@ -28,6 +40,9 @@ struct TargetFigure {
     double limit;
     bool strict; // below the limit rather than at most
     bool applies;
+    // The same ratio of the baseline library's cases; NaN without a baseline
+    // or for a ratio of in-binary cases.
+    double baselineRatio = std::numeric_limits<double>::quiet_NaN();
 
     bool met() const { return strict ? ratio < limit : ratio <= limit; }
 };
@@ -41,6 +56,8 @@ struct MemoryFigure {
 
 struct BenchReport {
     std::string build;
+    std::string libraryPath;
+    std::string baselinePath; // empty: no baseline
     bool cpuHasAvx2Fma = false;
     bool smoke = false;
     int32_t rounds = 0;
@@ -49,7 +66,11 @@ struct BenchReport {
     std::vector<TargetFigure> targets;
     MemoryFigure memory;
     double decayTailSkippedShare = 0.0;
+    // Decay tail over steady per filtered tail sample: its time over the
+    // samples not passed through. NaN when the tail was not timed.
+    double decayTailFilteredToSteady = std::numeric_limits<double>::quiet_NaN();
     ReferenceAgreement agreement;
+    std::optional<ReferenceAgreement> baselineAgreement;
     ArithmeticComparison arithmetic;
     DecayHistoryCheck histories;
     DesignCost design{};

@@ -2,8 +2,6 @@
 
 #include "Signals.h"
 
-#include <cmath>
-
 namespace orvane::bench {
 
 namespace {
@@ -14,16 +12,14 @@ constexpr int32_t lfoBand = 2;
 constexpr float lfoHz = 0.5f;
 constexpr int32_t sweepBlocks = 344; // about one LFO period in blocks of 256
 constexpr int32_t blockSizeCases[] = {1, 16, 64, 4096};
-// The silence test of the module, as a host sees it from outside.
-constexpr double silenceBound = 1e-18;
 
 int32_t wholeBlocks(int32_t samples, int32_t blockSize) { return (samples + blockSize - 1) / blockSize; }
 
 } // namespace
 
-Scenarios::Scenarios(const host::ModuleLibrary &moduleLibrary, const ScenarioSizes &scenarioSizes)
-    : library(moduleLibrary), sizes(scenarioSizes), noise(whiteNoise(noiseLength, 0.5f, 20240601)),
-      zeros(static_cast<size_t>(noiseLength), 0.0f),
+Scenarios::Scenarios(const host::ModuleLibrary &moduleLibrary, const ScenarioSizes &scenarioSizes, ScenarioSet set)
+    : library(moduleLibrary), sizes(scenarioSizes), inBinary(set == ScenarioSet::all),
+      noise(whiteNoise(noiseLength, 0.5f, 20240601)), zeros(static_cast<size_t>(noiseLength), 0.0f),
       sweep(frequencySweep(sweepBlocks * steadyBlockSize, lfoHz, 1000.0f, 4000.0f)),
       referenceOutput(static_cast<size_t>(steadyBlockSize)), reference(steadySetting),
       referenceInputFirst(steadySetting) {
@@ -62,10 +58,15 @@ Scenarios::Scenarios(const host::ModuleLibrary &moduleLibrary, const ScenarioSiz
         blockSizes.push_back(std::make_unique<HostedEqualiser>(library, blockSize));
         blockSizes.back()->setAll(steadySetting);
     }
-    separateInBinary = std::make_unique<DirectEqualiser>(steadyBlockSize);
+    if (!inBinary) return;
+    separateInBinary = std::make_unique<DirectEqualiser>(steadyBlockSize, separateCascade);
     separateInBinary->setAll(steadySetting);
-    fusedInBinary = std::make_unique<DirectEqualiser>(steadyBlockSize);
-    fusedInBinary->setAll(steadySetting);
+#if ORVANE_HAS_FUSED_CASCADE
+    if (processorRunsFusedCascade()) {
+        fusedInBinary = std::make_unique<DirectEqualiser>(steadyBlockSize, fusedCascade);
+        fusedInBinary->setAll(steadySetting);
+    }
+#endif
 }
 
 Scenarios::~Scenarios() = default;
@@ -121,10 +122,8 @@ TimedCase Scenarios::polyphonyCase(const char *name, std::vector<std::unique_ptr
                      }};
 }
 
-TimedCase Scenarios::inBinaryCase(const char *name, DirectEqualiser &equaliser, SampleLoopArithmetic arithmetic,
-                                  Cursor &cursor) {
-    return TimedCase{name, [arithmetic] { selectSampleLoopArithmetic(arithmetic); },
-                     [this, &equaliser, &cursor] {
+TimedCase Scenarios::inBinaryCase(const char *name, DirectEqualiser &equaliser, Cursor &cursor) {
+    return TimedCase{name, {}, [this, &equaliser, &cursor] {
                          const int32_t blocks = wholeBlocks(sizes.segmentSamples, steadyBlockSize);
                          for (int32_t b = 0; b < blocks; ++b) {
                              equaliser.process(nextNoise(cursor, steadyBlockSize), steadyBlockSize);
@@ -137,32 +136,31 @@ std::vector<TimedCase> Scenarios::cases() {
     std::vector<TimedCase> all;
     auto cursor = [this]() -> Cursor & { return cursors.emplace_back(); };
 
-    Cursor &referenceCursor = cursor();
-    all.push_back(TimedCase{"reference", {}, [this, &referenceCursor] {
-                                const int32_t blocks = wholeBlocks(sizes.segmentSamples, steadyBlockSize);
-                                for (int32_t b = 0; b < blocks; ++b) {
-                                    reference.process(nextNoise(referenceCursor, steadyBlockSize),
-                                                      referenceOutput.data(), steadyBlockSize);
-                                }
-                                return static_cast<int64_t>(blocks) * steadyBlockSize;
-                            }});
-    Cursor &inputFirstCursor = cursor();
-    all.push_back(TimedCase{"reference-input-first", {}, [this, &inputFirstCursor] {
-                                const int32_t blocks = wholeBlocks(sizes.segmentSamples, steadyBlockSize);
-                                for (int32_t b = 0; b < blocks; ++b) {
-                                    referenceInputFirst.processInputFirst(nextNoise(inputFirstCursor, steadyBlockSize),
-                                                                          referenceOutput.data(), steadyBlockSize);
-                                }
-                                return static_cast<int64_t>(blocks) * steadyBlockSize;
-                            }});
+    if (inBinary) {
+        Cursor &referenceCursor = cursor();
+        all.push_back(TimedCase{"reference", {}, [this, &referenceCursor] {
+                                    const int32_t blocks = wholeBlocks(sizes.segmentSamples, steadyBlockSize);
+                                    for (int32_t b = 0; b < blocks; ++b) {
+                                        reference.process(nextNoise(referenceCursor, steadyBlockSize),
+                                                          referenceOutput.data(), steadyBlockSize);
+                                    }
+                                    return static_cast<int64_t>(blocks) * steadyBlockSize;
+                                }});
+        Cursor &inputFirstCursor = cursor();
+        all.push_back(TimedCase{"reference-input-first", {}, [this, &inputFirstCursor] {
+                                    const int32_t blocks = wholeBlocks(sizes.segmentSamples, steadyBlockSize);
+                                    for (int32_t b = 0; b < blocks; ++b) {
+                                        referenceInputFirst.processInputFirst(
+                                            nextNoise(inputFirstCursor, steadyBlockSize), referenceOutput.data(),
+                                            steadyBlockSize);
+                                    }
+                                    return static_cast<int64_t>(blocks) * steadyBlockSize;
+                                }});
+    }
 
     all.push_back(blockCase("steady", *steady, cursor()));
-    all.push_back(inBinaryCase("steady-separate-in-binary", *separateInBinary, SampleLoopArithmetic::Separate,
-                               cursor()));
-    if (selectSampleLoopArithmetic(SampleLoopArithmetic::Fused)) {
-        all.push_back(
-            inBinaryCase("steady-fused-in-binary", *fusedInBinary, SampleLoopArithmetic::Fused, cursor()));
-    }
+    if (separateInBinary) all.push_back(inBinaryCase("steady-separate-in-binary", *separateInBinary, cursor()));
+    if (fusedInBinary) all.push_back(inBinaryCase("steady-fused-in-binary", *fusedInBinary, cursor()));
     all.push_back(blockCase("automation-peak-shelf", *peakShelf, cursor()));
     all.push_back(blockCase("automation-types-0-5", *typesZeroToFive, cursor()));
 
@@ -209,19 +207,20 @@ std::vector<TimedCase> Scenarios::cases() {
 }
 
 double Scenarios::decayTailSkippedShare() {
-    HostedEqualiser probe(library, steadyBlockSize);
+    // The bursts the timed case starts from, one after another.
+    DirectEqualiser probe(steadyBlockSize);
     probe.setAll(steadySetting);
     Cursor burstCursor;
     int64_t skipped = 0, total = 0;
-    for (int32_t repeat = 0; repeat < 4; ++repeat) {
+    for (int32_t repeat = 0; repeat < 8; ++repeat) {
         probe.process(nextNoise(burstCursor, steadyBlockSize), steadyBlockSize);
-        for (int32_t b = 0; b < sizes.decayTailBlocks; ++b) {
-            const float *slots = probe.output();
-            for (int32_t i = 0; i < steadyBlockSize; ++i) {
-                if (std::fabs(static_cast<double>(slots[i])) < silenceBound) ++skipped;
-            }
-            total += steadyBlockSize;
-            probe.process(zeros.data(), steadyBlockSize);
+        // One sample per call, its own input being zeros. Histories all zero
+        // after a zero sample: it found the filter at rest and was passed
+        // through; a filtered one leaves its output in the histories.
+        for (int32_t n = 0; n < sizes.decayTailBlocks * steadyBlockSize; ++n) {
+            probe.processOwnInput(n % steadyBlockSize, 1);
+            if (probe.historiesZero()) ++skipped;
+            ++total;
         }
     }
     return static_cast<double>(skipped) / static_cast<double>(total);

@@ -8,8 +8,8 @@
 #include "InterleavedRounds.h"
 #include "ReferenceCascade.h"
 
+#include "CascadeKernel.h"
 #include "ModuleLibrary.h"
-#include "SampleLoopArithmetic.h"
 
 #include <cstdint>
 #include <deque>
@@ -24,15 +24,20 @@ struct ScenarioSizes {
     int32_t decayTailBlocks; // zero blocks timed after each burst
 };
 
+// Which cases to build: all, or only those that time the loaded library (for
+// a baseline library timed beside the current one).
+enum class ScenarioSet { all, libraryOnly };
+
 class Scenarios {
 public:
-    Scenarios(const host::ModuleLibrary &library, const ScenarioSizes &sizes);
+    Scenarios(const host::ModuleLibrary &library, const ScenarioSizes &sizes, ScenarioSet set = ScenarioSet::all);
     ~Scenarios();
 
     std::vector<TimedCase> cases();
 
-    // Untimed: the share of decay-tail samples that the silence test skips,
-    // counted from the host's side (zero input over a near-silent output slot).
+    // Untimed: the share of decay-tail samples passed through because the
+    // filter was at rest, on the sample loop linked in (the same code as the
+    // library's): the band histories are read after every sample.
     double decayTailSkippedShare();
 
 private:
@@ -42,13 +47,13 @@ private:
     const float *nextNoise(Cursor &cursor, int32_t count);
     int64_t runBlocks(HostedEqualiser &equaliser, Cursor &cursor, int32_t blockSize);
     TimedCase blockCase(const char *name, HostedEqualiser &equaliser, Cursor &cursor);
-    TimedCase inBinaryCase(const char *name, DirectEqualiser &equaliser, SampleLoopArithmetic arithmetic,
-                           Cursor &cursor);
+    TimedCase inBinaryCase(const char *name, DirectEqualiser &equaliser, Cursor &cursor);
     TimedCase polyphonyCase(const char *name, std::vector<std::unique_ptr<HostedEqualiser>> &group, Cursor &cursor);
     void fillAutomation(HostedEqualiser &equaliser, const EqualiserSetting &base);
 
     const host::ModuleLibrary &library;
     ScenarioSizes sizes;
+    bool inBinary; // the reference and the linked-in sample loop too
     std::vector<float> noise;
     std::vector<float> zeros;
     std::vector<float> sweep;
@@ -60,8 +65,9 @@ private:
     std::vector<std::unique_ptr<HostedEqualiser>> voices;
     std::vector<std::unique_ptr<HostedEqualiser>> sharedControlVoices;
     std::vector<std::unique_ptr<HostedEqualiser>> blockSizes;
-    // The library's sample loop linked in, one arithmetic path each, to time
-    // the path this processor would not choose by itself.
+    // The library's sample loop linked in, one cascade kernel each, to time
+    // the kernel this processor would not choose by itself. No fused one
+    // where the processor cannot run it.
     std::unique_ptr<DirectEqualiser> separateInBinary, fusedInBinary;
     std::deque<Cursor> cursors; // one per case that reads noise; addresses stay put
     int32_t sweepPosition = 0;

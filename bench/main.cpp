@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -32,6 +33,7 @@ struct Options {
     int32_t rounds = 31;
     std::string jsonPath;
     std::string libraryPath;
+    std::string baselinePath; // another build of the library, timed beside it
     std::vector<std::string> only;
     int32_t voices = 256; // polyphony instances
 };
@@ -66,13 +68,13 @@ const std::map<std::string, std::string> &caseDescriptions() {
         {"reference", "in-binary cascade, input term added last, blocks of 256"},
         {"reference-input-first", "the same with the input term first"},
         {"steady", "white noise, five fixed peaking bands, blocks of 256"},
-        {"steady-separate-in-binary", "steady through the sample loop linked in, separate multiply and add"},
-        {"steady-fused-in-binary", "steady through the sample loop linked in, fused multiply-add"},
+        {"steady-separate-in-binary", "steady through the sample loop linked in, separate cascade kernel"},
+        {"steady-fused-in-binary", "steady through the sample loop linked in, fused cascade kernel"},
         {"automation-peak-shelf", "every control of every band moving; shelves and peaks"},
         {"automation-types-0-5", "every control of every band moving; types 0-5"},
         {"automation-lfo", "one band's frequency swept by a 0.5 Hz LFO"},
-        {"decay-tail", "zero blocks after a burst, output buffer reused"},
-        {"silence", "zero input over a zero output buffer"},
+        {"decay-tail", "zero blocks after a burst: filtered until at rest, then passed through"},
+        {"silence", "zero input, the filter at rest throughout"},
         {"polyphony", "instances round-robin, blocks of 64"},
         {"polyphony-shared-controls", "the same, all voices' controls on one set of buffers"},
         {"block-1", "steady, blocks of 1"},
@@ -107,13 +109,43 @@ constexpr TargetLimit targetLimits[] = {
     {"blocks of 256 / blocks of 4096", "steady", "block-4096", 1.10, false, false},
 };
 
+// What the baseline library's twin of a case is called among the timings.
+std::string baselineName(const std::string &name) { return "baseline:" + name; }
+
+void keepOnly(std::vector<TimedCase> &cases, const std::vector<std::string> &only) {
+    if (only.empty()) return;
+    const std::set<std::string> wanted(only.begin(), only.end());
+    cases.erase(std::remove_if(cases.begin(), cases.end(),
+                               [&wanted](const TimedCase &c) { return wanted.count(c.name) == 0; }),
+                cases.end());
+}
+
+// Given a bare file name, dlopen and LoadLibrary search their own paths (and
+// LoadLibrary the program's folder first, where the library under test lies):
+// a path given here means that file.
+std::string fileAt(const std::string &path) { return std::filesystem::absolute(path).string(); }
+
 int run(const Options &options) {
     const std::string path =
-        options.libraryPath.empty() ? orvane::host::moduleLibraryBesideExecutable() : options.libraryPath;
+        options.libraryPath.empty() ? orvane::host::moduleLibraryBesideExecutable() : fileAt(options.libraryPath);
     const orvane::host::ModuleLibrary library(path);
+    // A second file with the same exports: the libraries export nothing else
+    // and are loaded locally, so each keeps its own code and data.
+    const std::string baselinePath = options.baselinePath.empty() ? "" : fileAt(options.baselinePath);
+    std::unique_ptr<orvane::host::ModuleLibrary> baselineLibrary;
+    if (!baselinePath.empty()) {
+        baselineLibrary = std::make_unique<orvane::host::ModuleLibrary>(baselinePath);
+        // A loader may hand back a library already loaded under the same name.
+        if (baselineLibrary->makeModule() == library.makeModule()) {
+            throw std::runtime_error("the baseline " + baselinePath + " loaded as the library " + path +
+                                     " itself; give another file");
+        }
+    }
 
     BenchReport report;
     report.build = buildDescription();
+    report.libraryPath = path;
+    report.baselinePath = baselinePath;
     report.cpuHasAvx2Fma = cpuHasAvx2Fma();
     report.smoke = options.smoke;
     report.rounds = options.rounds;
@@ -131,15 +163,27 @@ int run(const Options &options) {
     report.voices = sizes.polyphonyVoices;
     Scenarios scenarios(library, sizes);
     std::vector<TimedCase> cases = scenarios.cases();
-    if (!options.only.empty()) {
-        const std::set<std::string> wanted(options.only.begin(), options.only.end());
-        cases.erase(std::remove_if(cases.begin(), cases.end(),
-                                   [&wanted](const TimedCase &c) { return wanted.count(c.name) == 0; }),
-                    cases.end());
+    keepOnly(cases, options.only);
+    std::unique_ptr<Scenarios> baselineScenarios;
+    std::map<std::string, TimedCase> baselineCases;
+    if (baselineLibrary) {
+        baselineScenarios = std::make_unique<Scenarios>(*baselineLibrary, sizes, ScenarioSet::libraryOnly);
+        for (const TimedCase &twin : baselineScenarios->cases()) baselineCases[twin.name] = twin;
+    }
+    // Each case that times the library runs back to back with its twin
+    // through the baseline.
+    std::vector<CaseGroup> groups;
+    for (const TimedCase &timedCase : cases) {
+        groups.push_back(CaseGroup{timedCase});
+        const auto twin = baselineCases.find(timedCase.name);
+        if (twin == baselineCases.end()) continue;
+        TimedCase renamed = twin->second;
+        renamed.name = baselineName(timedCase.name);
+        groups.back().push_back(renamed);
     }
 
     const AllocationTally beforeRounds = libraryAllocations();
-    const std::vector<CaseTimings> timings = runInterleaved(cases, options.rounds, options.smoke ? 1 : 3);
+    const std::vector<CaseTimings> timings = runInterleaved(groups, options.rounds, options.smoke ? 1 : 3);
     report.memory.processing = libraryAllocations() - beforeRounds;
 
     std::map<std::string, const CaseTimings *> byName;
@@ -149,21 +193,38 @@ int run(const Options &options) {
         if (n == byName.end() || d == byName.end()) return std::numeric_limits<double>::quiet_NaN();
         return median(roundRatios(*n->second, *d->second));
     };
-    for (const CaseTimings &t : timings) {
-        const auto description = caseDescriptions().find(t.name);
-        if (description == caseDescriptions().end()) throw std::logic_error("no description of case " + t.name);
-        report.cases.push_back(CaseFigure{t.name, description->second, median(t.nanosecondsPerSample),
-                                          ratio(t.name, "reference"), ratio(t.name, "steady")});
+    for (const TimedCase &timedCase : cases) {
+        const std::string &name = timedCase.name;
+        const auto description = caseDescriptions().find(name);
+        if (description == caseDescriptions().end()) throw std::logic_error("no description of case " + name);
+        CaseFigure figure{name, description->second, median(byName.at(name)->nanosecondsPerSample),
+                          ratio(name, "reference"), ratio(name, "steady"), std::nullopt};
+        const auto twin = byName.find(baselineName(name));
+        if (twin != byName.end()) {
+            figure.baseline = BaselineFigure{median(twin->second->nanosecondsPerSample),
+                                             ratio(twin->first, "reference"),
+                                             ratio(twin->first, baselineName("steady")), ratio(name, twin->first)};
+        }
+        report.cases.push_back(figure);
     }
     for (const TargetLimit &target : targetLimits) {
         if (byName.count(target.numerator) == 0 || byName.count(target.denominator) == 0) continue;
         const bool applies = !target.needsFused || report.cpuHasAvx2Fma;
-        const double value = ratio(target.numerator, target.denominator);
-        report.targets.push_back(TargetFigure{target.name, value, target.limit, target.strict, applies});
+        TargetFigure figure{target.name, ratio(target.numerator, target.denominator), target.limit, target.strict,
+                            applies};
+        // The baseline's side of a ratio over the in-binary reference keeps
+        // the reference; a ratio of in-binary cases has no baseline side.
+        const std::string numerator = baselineName(target.numerator), denominator = baselineName(target.denominator);
+        if (byName.count(numerator) != 0) {
+            figure.baselineRatio = ratio(numerator, byName.count(denominator) != 0 ? denominator : target.denominator);
+        }
+        report.targets.push_back(figure);
     }
 
     report.decayTailSkippedShare = scenarios.decayTailSkippedShare();
+    report.decayTailFilteredToSteady = ratio("decay-tail", "steady") / (1.0 - report.decayTailSkippedShare);
     report.agreement = compareWithReference(library, options.smoke ? 16 : 256);
+    if (baselineLibrary) report.baselineAgreement = compareWithReference(*baselineLibrary, options.smoke ? 16 : 256);
     report.arithmetic = compareArithmetic(options.smoke ? 16 : 128);
     report.histories = checkDecayHistories(options.smoke ? 44100 : 441000);
     report.design = measureDesignCost(options.smoke ? 3 : 21);
@@ -177,8 +238,10 @@ int run(const Options &options) {
             return 1;
         }
     }
-    // Timing never fails a run; a library that computes something else does.
-    return report.agreement.withinTolerance ? 0 : 1;
+    // Timing never fails a run; a library that computes something else does,
+    // and so does a baseline: timing it beside the library would mean nothing.
+    const bool baselineAgrees = !report.baselineAgreement || report.baselineAgreement->withinTolerance;
+    return report.agreement.withinTolerance && baselineAgrees ? 0 : 1;
 }
 
 } // namespace
@@ -190,6 +253,8 @@ int main(int argc, char **argv) {
     app.add_option("--rounds", options.rounds, "interleaved rounds to take medians over")->check(CLI::Range(1, 100000));
     app.add_option("--json", options.jsonPath, "also write the figures to this JSON file");
     app.add_option("--library", options.libraryPath, "the module library to load (default: beside this program)");
+    app.add_option("--baseline", options.baselinePath,
+                   "another build of the module library (e.g. the previous release), timed beside it in every round");
     app.add_option("--only", options.only, "time only these cases (e.g. for callgrind)");
     app.add_option("--voices", options.voices, "instances in the polyphony cases (default 256)")
         ->check(CLI::Range(1, 65536));

@@ -34,7 +34,7 @@ void BandFilter::changeType(int32_t type) noexcept {
     cachedFrequency = -50.0f;
     cachedBandwidth = -5.0f;
     cachedGain = -100.0f;
-    x1 = x2 = y1 = y2 = 0.0;
+    clearHistory();
     recomputeAll = true;
 }
 
@@ -64,7 +64,9 @@ void BandFilter::design(int16_t type, float frequency, float bandwidth, float ga
 
     if (!isCachedType(wideType)) {
         computeOmega(limitFrequency(frequency));
-        computeAlpha(bandwidth); // unlimited, as these types take it
+        // No upper limit for these types, but a bandwidth of zero or below
+        // would leave the section undamped or unstable.
+        computeAlpha(bandwidth < minBandwidthOctaves ? minBandwidthOctaves : bandwidth);
     } else {
         designCached(frequency, bandwidth, gain, wideType != Peak);
     }

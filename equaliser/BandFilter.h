@@ -36,12 +36,8 @@ public:
         return y;
     }
 
-    void nudgeHistory(double amount) noexcept {
-        x1 += amount;
-        x2 += amount;
-        y1 += amount;
-        y2 += amount;
-    }
+    // Restarts the section from silence under its present coefficients.
+    void clearHistory() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 
     // Frequencies above this fraction of Nyquist are limited down to it, so a
     // design stays finite and stable at sample rates near 40 kHz and below.

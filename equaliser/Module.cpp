@@ -1,12 +1,11 @@
 #include "Module.h"
 
+#include "ArithmeticChoice.h"
 #include "PinTable.h"
-#include "SampleLoopArithmetic.h"
+#include "SampleLoop.h"
 #include "module_factory.h"
 
 #include <new>
-
-double antiDenormalOffset = 0.0;
 
 namespace {
 
@@ -67,10 +66,12 @@ void Module::initialise() {
         lastType[k] = startingLastType;
     }
     radiansPerHertz = twoPi / static_cast<double>(rateAtInitialise);
-    antiDenormalOffset = 1e-21;
     pollCounter = pollInterval;
-    chooseSampleLoopArithmetic();
     installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
+}
+
+void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
+    runSampleLoop(*this, startOffset, sampleCount, chosenCascade());
 }
 
 void Module::pinStatusChanged(SEPin *) {

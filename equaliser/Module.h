@@ -2,16 +2,12 @@
 #pragma once
 
 #include "BandFilter.h"
+#include "BandHistories.h"
+#include "PollSchedule.h"
 #include "SEModule_base.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// 1e-21, added to the band histories while the input is silent but not skipped.
-extern double antiDenormalOffset;
-
-constexpr int32_t bandCount = 5;
-constexpr int32_t pollInterval = 32; // processed samples between control polls
 
 // One band's pin variables, in pin order; the host writes them.
 struct BandPins {
@@ -30,15 +26,20 @@ public:
     void initialise() override;
     bool describePin(int32_t index, PinDescriptor *descriptor) override;
 
-    // The process function: filters [startOffset, startOffset + sampleCount).
-    // Never allocates, locks or calls the host.
+    // The process function: filters [startOffset, startOffset + sampleCount)
+    // with the processor's fastest cascade.
     void processBlock(int32_t startOffset, int32_t sampleCount);
+
+    // Designs the bands whose controls at `position` differ from their last
+    // design, then restarts any band whose history ran out of range, or, at a
+    // silent input sample, faded far below the rest bound. True when a band's
+    // history changed: a new type or a restart clears it.
+    bool poll(std::ptrdiff_t position, bool silentInput) noexcept;
 
     float *inputBuffer = nullptr;
     BandPins bandPins[bandCount] = {};
     float *outputBuffer = nullptr;
     BandFilter *bands[bandCount] = {};
-    double workSample = 0.0;
     float rateAtInitialise = 0.0f;
     float lastFreq[bandCount] = {};
     float lastGain[bandCount] = {};
@@ -49,7 +50,4 @@ public:
 private:
     bool createBands() noexcept;
     void deleteBands() noexcept;
-    // Designs the bands named, one bit each: those whose controls at
-    // `position` differ from their last design.
-    void pollControls(std::ptrdiff_t position, uint32_t changed) noexcept;
 };

@@ -60,7 +60,7 @@ TEST(Filtering, MatchesTheReferenceCascade) {
            {BandPass1, 200.0f, 0.0f, 2.2f}, // 22 octaves
            {AllPass, 50.0f, 0.0f, 0.1f},
            {Peak, 100.0f, 0.3f, 0.1f}}}},
-        {"a band-pass narrower than the limit of the sections that limit it",
+        {"a band-pass narrower than the lower limit, which every section has",
          44100.0f,
          {{{BandPass2, 100.0f, 0.0f, 0.00005f}, // 0.0005 octaves
            {Peak, 50.0f, 0.0f, 0.3f}, {Peak, 200.0f, 0.0f, 0.3f}, {Peak, 500.0f, 0.0f, 0.3f},

@@ -24,10 +24,12 @@ struct Silence {
     bool contains(int32_t i) const { return i >= from && i < to; }
 };
 
-// Noise, with ±0.0 alternating over the silence; the output slots there hold
-// 0.0, so those samples are skipped.
+// Noise, with ±0.0 alternating over the silence. Before the silence the noise
+// is far below the rest bound, so the bands are at rest when it begins and its
+// samples are skipped.
 std::vector<float> inputWith(const Silence &silence) {
     std::vector<float> input = noise(length);
+    for (int32_t i = 0; i < silence.from; ++i) input[i] *= 1e-15f;
     for (int32_t i = silence.from; i < silence.to; ++i) input[i] = i % 2 == 0 ? 0.0f : -0.0f;
     return input;
 }
@@ -41,6 +43,7 @@ std::vector<float> expectedOutput(const std::vector<float> &input, const Silence
     std::vector<float> output(input.size());
     for (int32_t i = 0; i < length; ++i) {
         if (silence.contains(i)) {
+            reference.clearHistories(); // what comes to rest restarts from exact zeros
             output[i] = input[i];
             continue;
         }
@@ -114,7 +117,8 @@ TEST(PollSchedule, AControlChangeIsSeenByTheFirstPollWhoseReadPositionReachesIt)
         rig.instance.process(firstCall, length - firstCall);
 
         const std::vector<float> expected = expectedOutput(input, c.silence, before, after, c.seenAt);
-        EXPECT_TRUE(samplesMatch(rig.output(), expected, 0, length));
+        EXPECT_TRUE(samplesMatch(rig.output(), expected, 0, c.silence.from, 1e-15)); // relative: tiny noise
+        EXPECT_TRUE(samplesMatch(rig.output(), expected, c.silence.from, length));
         EXPECT_TRUE(samplesIdentical(rig.output(), expected, c.silence.from, c.silence.to)) << "silence passed through";
     }
 }

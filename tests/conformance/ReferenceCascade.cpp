@@ -20,11 +20,12 @@ void ReferenceBand::design(int32_t type, float frequencyHz, float bandwidthOctav
         currentType = type;
         x1 = x2 = y1 = y2 = 0.0;
     }
-    // Peaking and shelf sections limit bandwidth and gain; the others take the
-    // bandwidth as given and ignore the gain.
+    // Peaking and shelf sections limit bandwidth and gain; the others limit
+    // the bandwidth from below only and ignore the gain.
     const bool boostOrCut = type == Peak || type == LoShelf || type == HiShelf;
     const double f = limited(frequencyHz, 10.0f, 20000.0f);
-    const double w = boostOrCut ? limited(bandwidthOctaves, 0.001f, 20.0f) : bandwidthOctaves;
+    const double w = boostOrCut ? limited(bandwidthOctaves, 0.001f, 20.0f)
+                                : (bandwidthOctaves < 0.001f ? 0.001f : bandwidthOctaves);
     const double g = limited(gainDb, -20.0f, 20.0f);
 
     const double omega = f * radiansPerHertz;
@@ -82,11 +83,12 @@ void ReferenceBand::passThrough() {
     b1 = b2 = a1 = a2 = 0.0;
 }
 
-void ReferenceBand::nudge(double amount) {
-    x1 += amount;
-    x2 += amount;
-    y1 += amount;
-    y2 += amount;
+void ReferenceBand::clearHistory() { x1 = x2 = y1 = y2 = 0.0; }
+
+bool ReferenceBand::atRest() const {
+    for (double v : {x1, x2, y1, y2})
+        if (!(std::fabs(v) <= 1e-12)) return false;
+    return true;
 }
 
 double ReferenceBand::step(double x) {
@@ -102,8 +104,14 @@ void ReferenceCascade::design(const EqualiserControls &controls, double radiansP
     for (int32_t band = 0; band < bandCount; ++band) bands[band].designFromControls(controls[band], radiansPerHertz);
 }
 
-void ReferenceCascade::nudge(double amount) {
-    for (ReferenceBand &band : bands) band.nudge(amount);
+void ReferenceCascade::clearHistories() {
+    for (ReferenceBand &band : bands) band.clearHistory();
+}
+
+bool ReferenceCascade::atRest() const {
+    for (const ReferenceBand &band : bands)
+        if (!band.atRest()) return false;
+    return true;
 }
 
 float ReferenceCascade::process(float x) {

@@ -31,7 +31,9 @@ public:
     void designFromControls(const BandControls &controls, double radiansPerHertz);
     // For a band that is expected to leave the signal unchanged.
     void passThrough();
-    void nudge(double amount);
+    void clearHistory();
+    // Every history value within 1e-12 of zero.
+    bool atRest() const;
     double step(double x);
 
 private:
@@ -43,7 +45,9 @@ private:
 class ReferenceCascade {
 public:
     void design(const EqualiserControls &controls, double radiansPerHertz);
-    void nudge(double amount);
+    void clearHistories();
+    // Every band at rest: a zero input is then passed straight through.
+    bool atRest() const;
     // Five bands in series in double precision, rounded to a float at the end.
     float process(float x);
     // The same, sample after sample, from the state the cascade is in.

@@ -11,7 +11,7 @@ namespace orvane::conformance {
 // The reference and the library may order their double-precision sums
 // differently; that shows only as the float output rounding the other way, far
 // below this. A genuine fault (wrong coefficients, a design at the wrong
-// sample, a lost nudge) is orders of magnitude larger.
+// sample, a sample skipped or not) is orders of magnitude larger.
 constexpr double sampleTolerance = 2e-6;
 
 // Every sample in [from, to): |actual − expected| ≤ sampleTolerance · max(|expected|, scaleFloor).

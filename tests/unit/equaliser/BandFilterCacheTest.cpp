@@ -122,15 +122,19 @@ TEST_P(UncachedTypes, IgnoreTheGainAndLeaveTheCacheAtItsResetValues) {
     }
 }
 
-TEST_P(UncachedTypes, LimitTheFrequencyButTakeTheBandwidthUnlimited) {
+// Their bandwidth has a lower limit, as a zero or negative one would leave the
+// section undamped or unstable, but no upper one.
+TEST_P(UncachedTypes, LimitTheFrequencyAndTheBandwidthFromBelowOnly) {
     const BandType type = GetParam();
     EXPECT_TRUE(sameCoefficients(designed(type, 3.0f, 1.0f, 0.0f), designed(type, 10.0f, 1.0f, 0.0f)));
     EXPECT_TRUE(sameCoefficients(designed(type, 25000.0f, 1.0f, 0.0f), designed(type, 20000.0f, 1.0f, 0.0f)));
 
-    EXPECT_EQ(designed(type, 1000.0f, 0.0f, 0.0f).alpha, 0.0);
-    EXPECT_LT(designed(type, 1000.0f, -0.5f, 0.0f).alpha, 0.0);
-    EXPECT_GT(designed(type, 1000.0f, 0.0005f, 0.0f).alpha, 0.0);
-    EXPECT_LT(designed(type, 1000.0f, 0.0005f, 0.0f).alpha, designed(type, 1000.0f, 0.001f, 0.0f).alpha);
+    const BandFilter narrowest = designed(type, 1000.0f, 0.001f, 0.0f);
+    EXPECT_GT(narrowest.alpha, 0.0);
+    for (float below : {0.0009f, 0.0f, -0.0f, -0.5f, -1e30f, -std::numeric_limits<float>::infinity()}) {
+        EXPECT_TRUE(sameCoefficients(designed(type, 1000.0f, below, 0.0f), narrowest)) << below << " octaves";
+    }
+    EXPECT_LT(narrowest.alpha, designed(type, 1000.0f, 0.0011f, 0.0f).alpha);
     EXPECT_GT(designed(type, 1000.0f, 30.0f, 0.0f).alpha, designed(type, 1000.0f, 20.0f, 0.0f).alpha);
 }
 

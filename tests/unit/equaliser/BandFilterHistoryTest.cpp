@@ -1,5 +1,5 @@
 // The four history values: cleared by a type switch, carried over by a
-// redesign of the same type, moved only by step and nudgeHistory.
+// redesign of the same type, moved by step.
 #include "SectionResponse.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +42,6 @@ TEST_P(BandHistory, ATypeSwitchClearsItAndARedesignOfTheSameTypeKeepsIt) {
     EXPECT_EQ(band.x2, 0.0);
     EXPECT_EQ(band.y1, 0.0);
     EXPECT_EQ(band.y2, 0.0);
-}
-
-TEST_P(BandHistory, NudgeRaisesAllFourValuesAndNoCoefficient) {
-    BandFilter band = designed(GetParam(), 700.0f, 1.0f, 6.0f);
-    feed(band);
-    const BandFilter before = band;
-    band.nudgeHistory(2e-21);
-    band.nudgeHistory(0.5);
-    EXPECT_EQ(band.x1, before.x1 + 2e-21 + 0.5);
-    EXPECT_EQ(band.x2, before.x2 + 2e-21 + 0.5);
-    EXPECT_EQ(band.y1, before.y1 + 2e-21 + 0.5);
-    EXPECT_EQ(band.y2, before.y2 + 2e-21 + 0.5);
-    EXPECT_TRUE(sameCoefficients(band, before));
 }
 
 TEST_P(BandHistory, ImpulseFromRestGivesTheFirstTwoTermsOfTheResponse) {

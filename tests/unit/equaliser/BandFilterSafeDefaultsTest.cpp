@@ -59,7 +59,7 @@ const NonFiniteCase nonFiniteCases[] = {
     {"infinite frequency", inf, 1.0f, 6.0f, false, false, 20000.0f, 1.0f},
     {"negative infinite frequency", -inf, 1.0f, 6.0f, false, false, 10.0f, 1.0f},
     {"infinite bandwidth", 1000.0f, inf, 6.0f, false, true, 1000.0f, 20.0f},
-    {"negative infinite bandwidth", 1000.0f, -inf, 6.0f, false, true, 1000.0f, 0.001f},
+    {"negative infinite bandwidth", 1000.0f, -inf, 6.0f, false, false, 1000.0f, 0.001f},
     {"infinite gain", 1000.0f, 1.0f, inf, false, false, 1000.0f, 1.0f},
 };
 

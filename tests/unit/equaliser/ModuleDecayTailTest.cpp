@@ -1,5 +1,6 @@
 // After a burst of sound, silence must not drive the band histories or the
-// output into subnormal numbers, which are slow on the host's processor.
+// output into subnormal numbers, which are slow on the host's processor: the
+// tail is filtered until the bands come to rest, and from then on skipped.
 #include "EqualiserRig.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,26 @@ const TailCase tailCases[] = {
        {Peak, 8000.0f, 6.0f, 2.0f},
        {AllPass, 10000.0f, 0.0f, 1.0f},
        {BandPass1, 1000.0f, 0.0f, 0.005f}}}},
+    // A common bass lift, which an offset against subnormals once held above silence for good.
+    {"low shelf lift",
+     {{{LoShelf, 80.0f, 6.0f, 1.0f},
+       {Peak, 500.0f, 0.0f, 3.0f},
+       {Peak, 2000.0f, 0.0f, 3.0f},
+       {Peak, 5000.0f, 0.0f, 3.0f},
+       {Peak, 15000.0f, 0.0f, 3.0f}}}},
+    // Every type low, boosted hard and narrow: tails of several seconds.
+    {"low loud and narrow",
+     {{{Peak, 30.0f, 12.0f, 0.05f},
+       {LoShelf, 20.0f, 20.0f, 0.5f},
+       {HiShelf, 40.0f, -20.0f, 0.5f},
+       {BandPass1, 30.0f, 0.0f, 0.05f},
+       {LoPass, 20.0f, 0.0f, 0.05f}}}},
+    {"low and narrow other types",
+     {{{HiPass, 20.0f, 0.0f, 0.05f},
+       {BandPass2, 30.0f, 0.0f, 0.05f},
+       {Notch, 25.0f, 0.0f, 0.05f},
+       {AllPass, 20.0f, 0.0f, 0.05f},
+       {Peak, 40.0f, -12.0f, 0.05f}}}},
 };
 
 bool subnormal(double value) { return std::fpclassify(value) == FP_SUBNORMAL; }
@@ -67,26 +88,42 @@ void playNoise(EqualiserRig &rig, int blocks) {
 
 class DecayTail : public ::testing::TestWithParam<TailCase> {};
 
-TEST_P(DecayTail, SilenceAfterABurstNeverLeavesSubnormalHistoriesOrOutput) {
+bool atExactRest(const EqualiserRig &rig) {
+    for (const BandFilter *band : rig.module.bands)
+        for (double value : {band->x1, band->x2, band->y1, band->y2})
+            if (value != 0.0) return false;
+    return true;
+}
+
+// Two minutes at 44.1 kHz, more than the slowest case needs to come to rest.
+constexpr int silentBlocks = 120 * 44100 / EqualiserRig::blockSize;
+
+TEST_P(DecayTail, SilenceAfterABurstNeverLeavesSubnormalValuesAndComesToRest) {
     EqualiserRig rig;
     setUp(rig, GetParam().bands);
     playNoise(rig, 4410 / EqualiserRig::blockSize);
 
     std::fill(rig.input.begin(), rig.input.end(), 0.0f);
-    // Twenty seconds at 44.1 kHz; the output buffer keeps the previous block's samples, as a host's does.
-    const int silentBlocks = 20 * 44100 / EqualiserRig::blockSize;
     int subnormalHistories = 0;
     int subnormalOutputs = 0;
-    for (int b = 0; b < silentBlocks; ++b) {
+    int blocksToRest = -1;
+    for (int b = 0; b < silentBlocks && blocksToRest < 0; ++b) {
         rig.run();
         for (const BandFilter *band : rig.module.bands)
             for (double value : {band->x1, band->x2, band->y1, band->y2}) subnormalHistories += subnormal(value);
         for (float y : rig.output) subnormalOutputs += subnormal(y);
+        if (atExactRest(rig)) blocksToRest = b;
     }
     EXPECT_EQ(subnormalHistories, 0);
     EXPECT_EQ(subnormalOutputs, 0);
-    // The offsets that keep the histories up must not build into anything audible.
-    for (float y : rig.output) EXPECT_LT(std::fabs(y), 1e-10f);
+    ASSERT_GE(blocksToRest, 0) << "the tail never came to rest";
+
+    // At rest, silence is skipped: no poll counts it and the zeros go straight out.
+    const int32_t pollCounterAtRest = rig.module.pollCounter;
+    rig.run();
+    EXPECT_EQ(rig.module.pollCounter, pollCounterAtRest);
+    EXPECT_TRUE(atExactRest(rig));
+    for (float y : rig.output) EXPECT_EQ(y, 0.0f);
 }
 
 std::string caseName(const ::testing::TestParamInfo<TailCase> &info) {
@@ -106,10 +143,13 @@ bool sameBits(const BandFilter &x, const BandFilter &y) {
            x.cachedGain == y.cachedGain;
 }
 
-TEST_P(DecayTail, ZeroInputOverZeroOutputLeavesTheModuleExactlyAsItWas) {
+TEST_P(DecayTail, SilenceAtRestLeavesTheModuleExactlyAsItWasWhateverTheOutputBufferHeld) {
     EqualiserRig rig;
     setUp(rig, GetParam().bands);
     playNoise(rig, 3);
+    std::fill(rig.input.begin(), rig.input.end(), 0.0f);
+    for (int b = 0; b < silentBlocks && !atExactRest(rig); ++b) rig.run();
+    ASSERT_TRUE(atExactRest(rig));
     const std::array<BandFilter, bandCount> bandsBefore = {*rig.module.bands[0], *rig.module.bands[1],
                                                            *rig.module.bands[2], *rig.module.bands[3],
                                                            *rig.module.bands[4]};
@@ -117,7 +157,7 @@ TEST_P(DecayTail, ZeroInputOverZeroOutputLeavesTheModuleExactlyAsItWas) {
 
     for (int i = 0; i < EqualiserRig::blockSize; ++i) {
         rig.input[i] = i % 3 == 0 ? -0.0f : 0.0f;
-        rig.output[i] = i % 5 == 0 ? -0.0f : 0.0f;
+        rig.output[i] = i % 5 == 0 ? 0.5f : std::nanf(""); // a host's stale or unwritten slots
     }
     // Controls that would redesign every band if a poll happened.
     for (int k = 0; k < bandCount; ++k) rig.setControls(k, {Peak, 4321.0f, -7.0f, 0.4f}, 0, EqualiserRig::blockSize);

@@ -1,10 +1,11 @@
-// Module::processBlock against a model that takes the sample loop one sample at
-// a time, with its own five bands. The loop itself merges the band histories,
-// runs straight through polls that design nothing, scans for silence four
-// samples at a time and may fuse its multiply-adds; none of that may change
-// what it computes. Both are driven through the same long run of host calls.
+// The sample loop, with each cascade kernel, against a model that takes it one
+// sample at a time with its own five bands and its own arithmetic of each
+// kind. The loop merges the band histories into locals, filters runs between
+// polls without a test per sample and scans for silence four samples at a
+// time; none of that may change what it computes, to the bit. Both are driven
+// through the same long run of host calls.
 #include "Module.h"
-#include "SampleLoopArithmetic.h"
+#include "SampleLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cfloat>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -26,25 +28,33 @@ constexpr int32_t callCount = 6000;
 constexpr float sampleRate = 44100.0f;
 constexpr int32_t samplesPerPoll = 32; // its own: a wrong constant in the module must not move the model too
 
-// The fused path may differ from the separate one only by rounding: each band
-// output rounds once per product instead of twice, a few units in the last
-// place of its largest term. The recursion of a narrow 10 Hz band (where
-// limited frequencies land) carries such a difference along for the rest of a
-// call and can grow it by about 1e5 in 300 samples: 1e-16 * 1e5, with room to
-// spare. It is relative to the largest value that met a band in the call, as
-// near a zero crossing the terms, not the output, set the scale. Measured on
-// this run: at most 1.3e-12 of it (6e-13 on x86-64). The model takes the
-// module's histories after every call, so the bound is that of one call, not
-// of the drift over thousands.
-constexpr double fusedTolerance = 1e-10;
-
-const float quiet = std::nextafter(1e-18f, 0.0f); // the largest float below 1e-18
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 
-// The loop as defined: per sample, silence test, nudge, poll, five steps.
+// One band output as each kernel sums it: the separate sum is the band's own
+// step; the fused one is written out with the processor's fused multiply-add
+// (not every C library's fma rounds once, as the instruction does).
+using BandOutput = double (*)(const BandFilter &band, double x);
+
+double separateOutput(const BandFilter &band, double x) {
+    return BandFilter::directFormOutput(band.b0, band.b1, band.b2, band.a1, band.a2, x, band.x1, band.x2, band.y1,
+                                        band.y2);
+}
+
+#if ORVANE_HAS_FUSED_CASCADE
+__attribute__((target("fma"))) double fusedOutput(const BandFilter &band, double x) {
+    double sum = band.b2 * band.x2;
+    sum = __builtin_fma(-band.a2, band.y2, sum);
+    sum = __builtin_fma(band.b1, band.x1, sum);
+    sum = __builtin_fma(-band.a1, band.y1, sum);
+    return __builtin_fma(band.b0, x, sum);
+}
+#endif
+
+// The loop as defined: per sample, rest test, poll with its health check,
+// five steps.
 struct PerSampleLoop {
-    PerSampleLoop() {
+    explicit PerSampleLoop(BandOutput bandOutput) : output(bandOutput) {
         // The starting state that Module::initialise sets.
         for (int32_t k = 0; k < bandCount; ++k) {
             lastFreq[k] = -10.0f;
@@ -54,28 +64,20 @@ struct PerSampleLoop {
         }
     }
 
-    void process(const float *input, float *output, const BandPins (&pins)[bandCount], int32_t startOffset,
+    void process(const float *input, float *out, const BandPins (&pins)[bandCount], int32_t startOffset,
                  int32_t sampleCount) {
-        filtered.assign(bufferLength, 0.0);
         slots.assign(bufferLength, Slot::Untouched);
-        magnitude = 0.0;
-        for (const BandFilter &band : bands)
-            for (double value : {band.x1, band.x2, band.y1, band.y2}) grow(value);
         if (sampleCount <= 0) return;
 
         std::ptrdiff_t control = startOffset;
         for (std::ptrdiff_t i = startOffset; i < startOffset + sampleCount; ++i) {
             const double x = input[i];
-            workSample = x;
-            if (x == 0.0) {
-                const double o = output[i];
-                if (o > -1e-18 && o < 1e-18) {
-                    output[i] = input[i];
-                    slots[i] = Slot::Skipped;
-                    ++control;
-                    continue;
-                }
-                for (BandFilter &band : bands) band.nudgeHistory(2.0 * antiDenormalOffset);
+            if (x == 0.0 && atRest()) {
+                for (BandFilter &band : bands) band.x1 = band.x2 = band.y1 = band.y2 = 0.0;
+                out[i] = input[i];
+                slots[i] = Slot::Skipped;
+                ++control;
+                continue;
             }
             if (pollCounter == samplesPerPoll) {
                 poll(pins, control);
@@ -83,15 +85,25 @@ struct PerSampleLoop {
                 control += samplesPerPoll;
             }
             ++pollCounter;
-            grow(workSample);
+            double sample = x;
             for (BandFilter &band : bands) {
-                workSample = band.step(workSample);
-                grow(workSample);
+                const double y = output(band, sample);
+                band.x2 = band.x1;
+                band.x1 = sample;
+                band.y2 = band.y1;
+                band.y1 = y;
+                sample = y;
             }
-            filtered[i] = workSample;
             slots[i] = Slot::Filtered;
-            output[i] = static_cast<float>(workSample);
+            out[i] = static_cast<float>(sample);
         }
+    }
+
+    bool atRest() const {
+        for (const BandFilter &band : bands)
+            for (double value : {band.x1, band.x2, band.y1, band.y2})
+                if (!(std::fabs(value) <= 1e-12)) return false;
+        return true;
     }
 
     // A band with an unbound control buffer has nothing to read and is not
@@ -110,9 +122,18 @@ struct PerSampleLoop {
             bands[k].design(t, static_cast<float>(10.0 * f), static_cast<float>(10.0 * w),
                             static_cast<float>(10.0 * g));
         }
+        // Every band, polled or not, restarts once its history leaves the float
+        // range, or fades far below the rest bound without being silent yet.
+        for (BandFilter &band : bands) {
+            bool inRange = true, faded = true, silent = true;
+            for (double value : {band.x1, band.x2, band.y1, band.y2}) {
+                inRange = inRange && std::fabs(value) <= FLT_MAX;
+                faded = faded && std::fabs(value) < 1e-100;
+                silent = silent && value == 0.0;
+            }
+            if (!inRange || (faded && !silent)) band.x1 = band.x2 = band.y1 = band.y2 = 0.0;
+        }
     }
-
-    void grow(double value) { magnitude = std::fmax(magnitude, std::fabs(value)); }
 
     BandFilter bands[bandCount];
     float lastFreq[bandCount];
@@ -120,31 +141,16 @@ struct PerSampleLoop {
     float lastBw[bandCount];
     int16_t lastType[bandCount];
     int32_t pollCounter = samplesPerPoll;
-    double workSample = 0.0;
+    BandOutput output;
 
-    // Of the last call: what became of each output slot, each filtered
-    // sample's output before rounding, and the largest value that met a band.
+    // Of the last call: what became of each output slot.
     enum class Slot { Untouched, Skipped, Filtered };
     std::vector<Slot> slots;
-    std::vector<double> filtered;
-    double magnitude = 0.0;
 };
 
 template <class T> bool sameBits(T a, T b) {
     if (std::isnan(a) && std::isnan(b)) return true; // NaN payloads are not part of the result
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool near(double a, double b, double tolerance) {
-    if (std::isnan(a) || std::isnan(b) || std::isinf(a) || std::isinf(b)) return sameBits(a, b);
-    return std::fabs(a - b) <= tolerance;
-}
-
-// True when `written` is the float rounding of some double within `tolerance`
-// of `exact`; rounding to nearest is monotonic, so the two ends bound it.
-bool roundsFromNear(float written, double exact, double tolerance) {
-    if (std::isnan(exact) || std::isinf(exact)) return sameBits(static_cast<double>(written), exact);
-    return written >= static_cast<float>(exact - tolerance) && written <= static_cast<float>(exact + tolerance);
 }
 
 struct Host {
@@ -286,14 +292,17 @@ private:
         }
     }
 
-    // Noise at several levels, with runs of exact zeros of either sign.
+    // Noise at several levels, with runs of exact zeros of either sign, and
+    // now and then one sample no finite filter can take.
     void writeInput(Host &host, int32_t start, int32_t end) {
-        static const float levels[] = {1.0f, 0.01f, 1e-6f, 1e-30f};
+        static const float levels[] = {1.0f, 0.01f, 1e-6f, 1e-11f, 1e-30f};
+        static const float bad[] = {nan, inf, -inf, FLT_MAX, -FLT_MAX};
         for (int32_t i = start; i < end;) {
             const int32_t stop = std::min(end, i + uniform(1, 60));
             if (chance(0.55)) {
                 const float level = oneOf(levels);
                 for (; i < stop; ++i) host.input[i] = level * between(-1.0f, 1.0f);
+                if (chance(0.01)) host.input[stop - 1] = oneOf(bad);
             } else {
                 const int signs = uniform(0, 2); // all +0.0, all -0.0, or mixed
                 for (; i < stop; ++i) host.input[i] = (signs == 1 || (signs == 2 && chance(0.5))) ? -0.0f : 0.0f;
@@ -301,12 +310,11 @@ private:
         }
     }
 
-    // The output buffer is the host's and is reused from call to call; in the
-    // zero-input slots the host sometimes leaves silence or values either side
-    // of the silence bound.
+    // The output buffer is the host's and is reused from call to call; what
+    // it holds before a call must never matter.
     void writeOutputSlots(Host &host, int32_t start, int32_t end) {
-        static const float slots[] = {0.5f,   1e-18f, -1e-18f, quiet, -quiet, 1e-19f, -1e-19f, 1e-21f,
-                                      -0.0f,  0.0f,   nan,     inf,   std::numeric_limits<float>::denorm_min()};
+        static const float slots[] = {0.5f,  1e-18f, -1e-18f, 1e-19f, -1e-19f, 1e-21f,
+                                      -0.0f, 0.0f,   nan,     inf,    std::numeric_limits<float>::denorm_min()};
         if (chance(0.05)) std::fill(host.output.begin() + start, host.output.begin() + end, 0.0f);
         for (int32_t i = start; i < end;) {
             if (host.input[i] != 0.0f) {
@@ -326,35 +334,22 @@ private:
     int32_t unboundCalls = 0;
 };
 
-// Everything the loop keeps from call to call, and every output slot. With a
-// tolerance of zero every value must be the model's to the bit; otherwise the
-// filtered values may differ by the tolerance and all else must still match.
+// Everything the loop keeps from call to call, and every output slot, to the bit.
 ::testing::AssertionResult matchesModel(const Module &module, const PerSampleLoop &model, const float *output,
-                                        const float *modelOutput, double relativeTolerance) {
-    const bool exact = relativeTolerance == 0.0;
-    const double tolerance = relativeTolerance * model.magnitude;
-    auto filteredValue = [&](double actual, double expected) {
-        return exact ? sameBits(actual, expected) : near(actual, expected, tolerance);
-    };
+                                        const float *modelOutput) {
     std::ostringstream why;
     why.precision(17);
 
     for (int32_t i = 0; i < bufferLength; ++i) {
-        const PerSampleLoop::Slot slot = model.slots[i];
-        if ((!exact && slot == PerSampleLoop::Slot::Filtered) ? roundsFromNear(output[i], model.filtered[i], tolerance)
-                                                             : sameBits(output[i], modelOutput[i]))
-            continue;
+        if (sameBits(output[i], modelOutput[i])) continue;
         static const char *const slotNames[] = {"left alone", "skipped", "filtered"};
         why << "output[" << i << "] is " << output[i] << ", the model's " << modelOutput[i] << " ("
-            << slotNames[static_cast<int>(slot)] << " by the model)";
+            << slotNames[static_cast<int>(model.slots[i])] << " by the model)";
         return ::testing::AssertionFailure() << why.str();
     }
     if (module.pollCounter != model.pollCounter)
         return ::testing::AssertionFailure() << "pollCounter " << module.pollCounter << ", the model's "
                                              << model.pollCounter;
-    if (!filteredValue(module.workSample, model.workSample))
-        return ::testing::AssertionFailure() << "workSample " << module.workSample << ", the model's "
-                                             << model.workSample;
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandFilter &band = *module.bands[k];
         const BandFilter &expected = model.bands[k];
@@ -384,7 +379,7 @@ private:
         const double historyOfModel[] = {expected.x1, expected.x2, expected.y1, expected.y2};
         const char *historyNames[] = {"x1", "x2", "y1", "y2"};
         for (int j = 0; j < 4; ++j) {
-            if (filteredValue(history[j], historyOfModel[j])) continue;
+            if (sameBits(history[j], historyOfModel[j])) continue;
             why << historyNames[j] << " " << history[j] << ", the model's " << historyOfModel[j];
             return ::testing::AssertionFailure() << why.str();
         }
@@ -395,72 +390,73 @@ private:
 
 struct ArithmeticCase {
     const char *name;
-    SampleLoopArithmetic arithmetic;
-    double relativeTolerance;
+    const CascadeKernel *kernel; // null where this build has no such kernel
+    bool (*processorRuns)();
+    BandOutput modelOutput;
 };
 
 const ArithmeticCase arithmeticCases[] = {
-    {"Separate", SampleLoopArithmetic::Separate, 0.0},
-    {"Fused", SampleLoopArithmetic::Fused, fusedTolerance},
+    {"Separate", &separateCascade, [] { return true; }, &separateOutput},
+#if ORVANE_HAS_FUSED_CASCADE
+    {"Fused", &fusedCascade, [] { return processorRunsFusedCascade(); }, &fusedOutput},
+#endif
 };
 
 void PrintTo(const ArithmeticCase &arithmeticCase, std::ostream *out) { *out << arithmeticCase.name; }
 
-class SampleLoopMatchesModel : public ::testing::TestWithParam<ArithmeticCase> {
-protected:
-    void SetUp() override {
-        chooseSampleLoopArithmetic();
-        automatic = sampleLoopArithmetic();
-    }
-    void TearDown() override { selectSampleLoopArithmetic(automatic); }
-
-    SampleLoopArithmetic automatic = SampleLoopArithmetic::Separate;
-};
+class SampleLoopMatchesModel : public ::testing::TestWithParam<ArithmeticCase> {};
 
 TEST_P(SampleLoopMatchesModel, ThroughRandomisedHostCalls) {
     const ArithmeticCase &arithmeticCase = GetParam();
-    if (!selectSampleLoopArithmetic(arithmeticCase.arithmetic))
-        GTEST_SKIP() << "this processor lacks what the " << arithmeticCase.name << " arithmetic needs";
+    // Not silent: the emulated-processor runs of this suite cover it.
+    if (!arithmeticCase.processorRuns())
+        GTEST_SKIP() << "this processor lacks what the " << arithmeticCase.name
+                     << " kernel needs; its emulated run (qemu -cpu max) tests it";
 
     Host host;
     Module module(nullptr, 0);
     module.assignSampleRate(sampleRate);
     module.initialise();
-    ASSERT_EQ(sampleLoopArithmetic(), arithmeticCase.arithmetic);
     Scenario scenario(20240611u);
     scenario.bind(host, module);
-    PerSampleLoop model;
+    PerSampleLoop model(arithmeticCase.modelOutput);
     std::vector<float> modelOutput(bufferLength);
+    int32_t skipped = 0, nonFinite = 0;
 
     for (int32_t call = 0; call < callCount; ++call) {
         int32_t startOffset = 0, sampleCount = 0;
         const int32_t pollCounterBefore = model.pollCounter;
         scenario.prepare(host, module, model.pollCounter, startOffset, sampleCount);
+        // Now and then in place, as a host may: the output buffer holds the input.
+        const bool inPlace = call % 7 == 3 && sampleCount > 0;
+        if (inPlace) {
+            std::copy(host.input.begin() + startOffset, host.input.begin() + startOffset + sampleCount,
+                      host.output.begin() + startOffset);
+            module.inputBuffer = host.output.data();
+        }
         modelOutput = host.output;
+        const std::vector<float> modelInput = inPlace ? host.output : host.input;
 
-        module.processBlock(startOffset, sampleCount);
-        model.process(host.input.data(), modelOutput.data(), module.bandPins, startOffset, sampleCount);
+        runSampleLoop(module, startOffset, sampleCount, *arithmeticCase.kernel);
+        model.process(modelInput.data(), modelOutput.data(), module.bandPins, startOffset, sampleCount);
+        if (inPlace) module.inputBuffer = host.input.data();
 
-        ASSERT_TRUE(matchesModel(module, model, host.output.data(), modelOutput.data(),
-                                 arithmeticCase.relativeTolerance))
+        ASSERT_TRUE(matchesModel(module, model, host.output.data(), modelOutput.data()))
             << "call " << call << ": processBlock(" << startOffset << ", " << sampleCount
             << ") with pollCounter " << pollCounterBefore << " before it";
-
-        // Rounding differences would otherwise carry over into every later call.
-        if (arithmeticCase.relativeTolerance == 0.0) continue;
-        for (int32_t k = 0; k < bandCount; ++k) {
-            const BandFilter &band = *module.bands[k];
-            model.bands[k].x1 = band.x1;
-            model.bands[k].x2 = band.x2;
-            model.bands[k].y1 = band.y1;
-            model.bands[k].y2 = band.y2;
+        for (int32_t i = 0; i < bufferLength; ++i) {
+            skipped += model.slots[i] == PerSampleLoop::Slot::Skipped;
+            nonFinite += model.slots[i] == PerSampleLoop::Slot::Filtered && !std::isfinite(host.output[i]);
         }
-        model.workSample = module.workSample;
     }
+    // The run must have reached what it is for: rest and skips, and recovery
+    // from samples no filter can take.
+    EXPECT_GT(skipped, 1000);
+    EXPECT_GT(nonFinite, 0);
 }
 
 std::string caseName(const ::testing::TestParamInfo<ArithmeticCase> &info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Arithmetics, SampleLoopMatchesModel, ::testing::ValuesIn(arithmeticCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Kernels, SampleLoopMatchesModel, ::testing::ValuesIn(arithmeticCases), caseName);
 
 } // namespace

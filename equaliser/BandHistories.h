@@ -1,0 +1,103 @@
+// The five bands' histories taken together: when they are at rest, and when
+// they have run out of range.
+#pragma once
+
+#include "BandFilter.h"
+
+#include <cstdint>
+
+#include <emmintrin.h>
+
+constexpr int32_t bandCount = 5; // in series
+
+// Within this of zero a history value counts as silence: far above the
+// subnormal range, which a decaying tail therefore never reaches, and far
+// below anything a float output can tell from zero after five bands.
+constexpr double restBound = 1e-12;
+
+// Beyond this magnitude (the float range) a history value can only make the
+// output infinite or NaN.
+constexpr double runawayBound = 3.4028235e38;
+
+inline bool historyAtRest(const BandFilter &band) noexcept {
+    const double values[] = {band.x1, band.x2, band.y1, band.y2};
+    bool quiet = true;
+    for (double v : values) quiet &= v >= -restBound && v <= restBound; // a NaN is not quiet
+    return quiet;
+}
+
+inline bool bandsAtRest(BandFilter *const bands[]) noexcept {
+    bool atRest = true;
+    for (int32_t k = 0; k < bandCount; ++k) atRest &= historyAtRest(*bands[k]);
+    return atRest;
+}
+
+inline void clearHistories(BandFilter *const bands[]) noexcept {
+    for (int32_t k = 0; k < bandCount; ++k) bands[k]->clearHistory();
+}
+
+// A band can fade while the filter is not at rest, where a band after it still
+// rings; only while the input is silent, as any signal keeps the bands well
+// above this. Below it, 32 more steps of even a fast section could not reach
+// the subnormal range, and no value is large enough to change a double that
+// rings above the rest bound.
+constexpr double fadedBound = 1e-100;
+
+// Checked at every poll, so all bands at once, a pair of values at a time as
+// the cascade kernel stores them, and without taking magnitudes: the sum of
+// the squares is within the square of the bound only if every value is
+// within the bound (a NaN or an infinity fails). Larger sums are rare enough
+// to look at value by value.
+inline bool allHistoriesInRange(BandFilter *const bands[]) noexcept {
+    __m128d squares = _mm_setzero_pd();
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const __m128d x = _mm_loadu_pd(&bands[k]->x1), y = _mm_loadu_pd(&bands[k]->y1);
+        squares = _mm_add_pd(squares, _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)));
+    }
+    const double sum = _mm_cvtsd_f64(_mm_add_sd(squares, _mm_unpackhi_pd(squares, squares)));
+    return sum <= runawayBound * runawayBound;
+}
+
+inline bool historyInRange(const BandFilter &band) noexcept {
+    const double values[] = {band.x1, band.x2, band.y1, band.y2};
+    bool inRange = true;
+    for (double v : values) inRange &= v >= -runawayBound && v <= runawayBound;
+    return inRange;
+}
+
+inline bool historyFaded(const BandFilter &band) noexcept {
+    const double values[] = {band.x1, band.x2, band.y1, band.y2};
+    bool faded = true, silent = true;
+    for (double v : values) {
+        faded &= v > -fadedBound && v < fadedBound;
+        silent &= v == 0.0;
+    }
+    return faded && !silent;
+}
+
+// Restarts every band whose history ran out of the float range (NaN included),
+// so that one bad sample or a section rung up by automation does not silence
+// the module for good. True when it restarted one.
+inline bool clearRunaways(BandFilter *const bands[]) noexcept {
+    if (allHistoriesInRange(bands)) return false;
+    bool cleared = false;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        if (historyInRange(*bands[k])) continue;
+        bands[k]->clearHistory();
+        cleared = true;
+    }
+    return cleared;
+}
+
+// Restarts every band whose history faded below fadedBound without being
+// silence yet, so that it never steps into subnormal numbers, which are slow.
+// True when it restarted one.
+inline bool clearFaded(BandFilter *const bands[]) noexcept {
+    bool cleared = false;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        if (!historyFaded(*bands[k])) continue;
+        bands[k]->clearHistory();
+        cleared = true;
+    }
+    return cleared;
+}

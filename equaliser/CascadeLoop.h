@@ -1,0 +1,269 @@
+// The cascade kernel's body, written once for every arithmetic. `Rounding`
+// says how the five products of one output are summed: each arithmetic gives
+// the same value up to the rounding of the intermediate sums.
+//
+// Everything here is expanded into the kernel's entry functions, so that an
+// instantiation compiled for AVX2 and FMA runs those instructions throughout.
+#pragma once
+
+#include "BandFilter.h"
+#include "BandHistories.h"
+#include "PollSchedule.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include <emmintrin.h>
+
+#if defined(__GNUC__)
+#define ORVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ORVANE_ALWAYS_INLINE inline
+#endif
+
+namespace cascade {
+
+constexpr int32_t bands = bandCount;
+
+// The five bands' histories in locals. Band k+1's input history is band k's
+// output history, so the first band's input history and the five output
+// histories carry all twenty values, as long as the bands agree on them. They
+// stop agreeing for two samples after a type change clears one band.
+struct History {
+    double x1, x2;
+    double y1[bands], y2[bands];
+};
+
+// A band's history pair (x1, x2) or (y1, y2) in one register. Stored and
+// loaded a pair at a time: a load that spans two separate stores made just
+// before it waits for them to reach the cache.
+ORVANE_ALWAYS_INLINE __m128d pairAt(const double &first) noexcept { return _mm_loadu_pd(&first); }
+ORVANE_ALWAYS_INLINE void storePair(double &first, __m128d pair) noexcept { _mm_storeu_pd(&first, pair); }
+
+// Checked at every run, so without a branch per value.
+ORVANE_ALWAYS_INLINE bool historiesAgree(BandFilter *const filters[]) noexcept {
+    __m128i difference = _mm_setzero_si128();
+    for (int32_t k = 1; k < bands; ++k) {
+        const __m128d input = pairAt(filters[k]->x1), output = pairAt(filters[k - 1]->y1);
+        difference = _mm_or_si128(difference, _mm_xor_si128(_mm_castpd_si128(input), _mm_castpd_si128(output)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xffff;
+}
+
+ORVANE_ALWAYS_INLINE void load(History &history, BandFilter *const filters[]) noexcept {
+    history.x1 = filters[0]->x1;
+    history.x2 = filters[0]->x2;
+    for (int32_t k = 0; k < bands; ++k) {
+        history.y1[k] = filters[k]->y1;
+        history.y2[k] = filters[k]->y2;
+    }
+}
+
+ORVANE_ALWAYS_INLINE void store(const History &history, BandFilter *const filters[]) noexcept {
+    __m128d input = _mm_set_pd(history.x2, history.x1);
+    for (int32_t k = 0; k < bands; ++k) {
+        const __m128d output = _mm_set_pd(history.y2[k], history.y1[k]);
+        storePair(filters[k]->x1, input);
+        storePair(filters[k]->y1, output);
+        input = output;
+    }
+}
+
+// maxsd: a NaN in the second operand is kept, one in the first is not.
+ORVANE_ALWAYS_INLINE double larger(double a, double b) noexcept { return a > b ? a : b; }
+
+ORVANE_ALWAYS_INLINE double magnitude(double v) noexcept { return __builtin_fabs(v); }
+
+// The largest magnitude of the five outputs of one sample. A NaN in any band
+// reaches the last band's output at the same sample, which goes in last.
+ORVANE_ALWAYS_INLINE double largestOutput(const double (&y)[bands]) noexcept {
+    double m = magnitude(y[0]);
+    for (int32_t k = 1; k < bands - 1; ++k) m = larger(m, magnitude(y[k]));
+    return larger(m, magnitude(y[bands - 1]));
+}
+
+// The same for any values, once per run: a NaN counts as infinitely large.
+ORVANE_ALWAYS_INLINE double largestOf(double first, const double (&values)[bands]) noexcept {
+    double m = first == first ? magnitude(first) : __builtin_inf();
+    for (double v : values) m = v == v ? larger(m, magnitude(v)) : __builtin_inf();
+    return m;
+}
+
+// One sample through the five bands. The coefficients are read where the bands
+// keep them: they are too many for the registers, and a copy would only move
+// the loads.
+//
+// The output histories are not shifted: each band's output goes into the slot
+// of its value two back, which this sample is the last to need, and `Flipped`
+// says which slot holds the newer value. Two steps, one of each, leave the
+// slots as two shifting steps would, without copying ten values a sample: with
+// those copies the histories no longer fit the registers, and the loop ran
+// some 25% slower.
+template <class Rounding, bool Flipped>
+ORVANE_ALWAYS_INLINE double stepInPlace(BandFilter *const filters[], History &history, double x, double in1,
+                                        double in2) noexcept {
+    for (int32_t k = 0; k < bands; ++k) {
+        const BandFilter &band = *filters[k];
+        double &newer = Flipped ? history.y2[k] : history.y1[k];
+        double &older = Flipped ? history.y1[k] : history.y2[k];
+        const double y = Rounding::output(band.b0, band.b1, band.b2, band.a1, band.a2, x, in1, in2, newer, older);
+        in1 = newer;
+        in2 = older;
+        older = y;
+        x = y;
+    }
+    return x;
+}
+
+// After one unflipped stepInPlace of input x: back to the usual order.
+ORVANE_ALWAYS_INLINE void settleInPlace(History &history, double x) noexcept {
+    for (int32_t k = 0; k < bands; ++k) {
+        const double newest = history.y2[k];
+        history.y2[k] = history.y1[k];
+        history.y1[k] = newest;
+    }
+    history.x2 = history.x1;
+    history.x1 = x;
+}
+
+// One sample with the histories shifted, for a run of odd length.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE double step(BandFilter *const filters[], History &history, double x) noexcept {
+    const double y = stepInPlace<Rounding, false>(filters, history, x, history.x1, history.x2);
+    settleInPlace(history, x);
+    return y;
+}
+
+// Two samples, input[0] and input[1], into output[0] and output[1]; both are
+// read first, as the output may be the input.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void stepPair(BandFilter *const filters[], History &history, const float *input, float *output,
+                                   double *largest) noexcept {
+    const double first = input[0], second = input[1];
+    output[0] = static_cast<float>(stepInPlace<Rounding, false>(filters, history, first, history.x1, history.x2));
+    if (largest) largest[0] = largestOutput(history.y2); // where stepInPlace put this sample's outputs
+    output[1] = static_cast<float>(stepInPlace<Rounding, true>(filters, history, second, first, history.x1));
+    if (largest) largest[1] = largestOutput(history.y1);
+    history.x2 = first;
+    history.x1 = second;
+}
+
+// The same through the bands' own histories, for samples at which they disagree.
+template <class Rounding> ORVANE_ALWAYS_INLINE double stepBands(BandFilter *const filters[], double x) noexcept {
+    for (int32_t k = 0; k < bands; ++k) {
+        BandFilter &band = *filters[k];
+        const double y = Rounding::output(band.b0, band.b1, band.b2, band.a1, band.a2, x, band.x1, band.x2, band.y1,
+                                          band.y2);
+        band.x2 = band.x1;
+        band.x1 = x;
+        band.y2 = band.y1;
+        band.y1 = y;
+        x = y;
+    }
+    return x;
+}
+
+// Filters `count` samples, two at a time, with the histories in locals.
+// Where `largest` is given, it receives each sample's largest band output in
+// magnitude (a NaN in any band reaches the last one, which is taken last).
+template <class Rounding>
+ORVANE_ALWAYS_INLINE void filterRun(BandFilter *const filters[], History &history, const float *input, float *output,
+                                    std::ptrdiff_t count, double *largest = nullptr) noexcept {
+    std::ptrdiff_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        stepPair<Rounding>(filters, history, input + i, output + i, largest ? largest + i : nullptr);
+    }
+    if (i < count) {
+        output[i] = static_cast<float>(step<Rounding>(filters, history, input[i]));
+        if (largest) largest[i] = largestOutput(history.y1);
+    }
+}
+
+// Filters a stretch of input through the polls that fall in it, the
+// histories in locals throughout: they go back to the bands only for a poll,
+// and come from them again only when the poll changed one. With `UntilRest`
+// the input is zero throughout and the stretch ends where the bands come to
+// rest; its first sample is filtered whatever the state, as the caller found
+// them not at rest there. Answers the samples filtered.
+template <class Rounding, bool UntilRest>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], PollSchedule &polls,
+                                                  const float *input, float *output, std::ptrdiff_t count) noexcept {
+    std::ptrdiff_t i = 0;
+    bool agreed = historiesAgree(filters);
+    History history{};
+    if (agreed) load(history, filters);
+    // With `UntilRest`: the largest magnitude among the newer and among the
+    // older history values, as a step turns the newer into the older.
+    double newer = 0.0, older = 0.0;
+    if (UntilRest && agreed) {
+        newer = largestOf(history.x1, history.y1);
+        older = largestOf(history.x2, history.y2);
+    }
+    while (i < count) {
+        // Whether a sample meets the bands at rest is decided before its poll.
+        if (UntilRest && i > 0 && (agreed ? newer <= restBound && older <= restBound : bandsAtRest(filters))) break;
+        if (polls.due()) {
+            if (agreed) store(history, filters);
+            if (polls.poll(UntilRest)) {
+                agreed = historiesAgree(filters);
+                if (agreed) load(history, filters);
+                if (UntilRest && agreed) {
+                    newer = largestOf(history.x1, history.y1);
+                    older = largestOf(history.x2, history.y2);
+                }
+            }
+        }
+        if (!agreed) {
+            // Right after a band was cleared: a sample through the bands themselves.
+            output[i] = static_cast<float>(stepBands<Rounding>(filters, input[i]));
+            polls.processed(1);
+            ++i;
+            agreed = historiesAgree(filters);
+            if (agreed) load(history, filters);
+            if (UntilRest && agreed) {
+                newer = largestOf(history.x1, history.y1);
+                older = largestOf(history.x2, history.y2);
+            }
+            continue;
+        }
+        const std::ptrdiff_t from = i, stop = i + std::min(count - i, polls.samplesToNextPoll());
+        if (UntilRest) {
+            // The whole piece first, into a buffer of its own, noting each
+            // sample's largest output; then the first sample, if any, that met
+            // the bands at rest, and the piece again up to it from where it
+            // began. Cheaper than a test between the samples, which the loop
+            // cannot be scheduled around.
+            const History atStart = history;
+            float filtered[pollInterval];
+            double largest[pollInterval];
+            filterRun<Rounding>(filters, history, input + i, filtered, stop - i, largest);
+            std::ptrdiff_t restAt = stop;
+            double before = older, last = newer;
+            for (std::ptrdiff_t j = i + 1; j < stop; ++j) {
+                before = last;
+                last = largest[j - 1 - i];
+                if (last <= restBound && before <= restBound) { // a NaN is not at rest
+                    restAt = j;
+                    break;
+                }
+            }
+            if (restAt < stop) {
+                history = atStart;
+                filterRun<Rounding>(filters, history, input + i, filtered, restAt - i);
+            }
+            std::copy(filtered, filtered + (restAt - i), output + i);
+            older = restAt - i >= 2 ? largest[restAt - i - 2] : newer;
+            newer = largest[restAt - i - 1];
+            i = restAt;
+        } else {
+            filterRun<Rounding>(filters, history, input + i, output + i, stop - i);
+            i = stop;
+        }
+        polls.processed(i - from);
+    }
+    if (agreed) store(history, filters);
+    return i;
+}
+
+} // namespace cascade

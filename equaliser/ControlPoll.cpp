@@ -1,0 +1,48 @@
+// The control poll: which bands to redesign, and their health afterwards.
+#include "Module.h"
+
+namespace {
+
+// Control streams carry a tenth of the design value.
+constexpr double controlScale = 10.0;
+
+// A band whose control streams are not all bound keeps its last design.
+bool isPolled(const BandPins &pins) noexcept {
+    return pins.freqBuffer != nullptr && pins.gainBuffer != nullptr && pins.bwBuffer != nullptr;
+}
+
+} // namespace
+
+bool Module::poll(std::ptrdiff_t position, bool silentInput) noexcept {
+    bool historiesChanged = false;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandPins &controls = bandPins[k];
+        if (!isPolled(controls)) continue;
+        const float frequency = controls.freqBuffer[position];
+        const float gain = controls.gainBuffer[position];
+        const float bandwidth = controls.bwBuffer[position];
+        const int16_t type = controls.type;
+        // Written as "differs" so that a NaN always counts as a change; without
+        // short-circuits, since it nearly always finds nothing.
+        const bool changed = (frequency != lastFreq[k]) | (gain != lastGain[k]) | (bandwidth != lastBw[k]) |
+                             (type != lastType[k]);
+        if (!changed) continue;
+        lastFreq[k] = frequency;
+        lastGain[k] = gain;
+        lastBw[k] = bandwidth;
+        lastType[k] = type;
+        historiesChanged |= type != bands[k]->currentType; // a new type restarts the band
+        bands[k]->design(type, static_cast<float>(controlScale * frequency),
+                         static_cast<float>(controlScale * bandwidth), static_cast<float>(controlScale * gain));
+    }
+    historiesChanged |= clearRunaways(bands);
+    if (silentInput) historiesChanged |= clearFaded(bands);
+    return historiesChanged;
+}
+
+bool PollSchedule::poll(bool silentInput) noexcept {
+    const bool historiesChanged = module.poll(position, silentInput);
+    position += pollInterval;
+    counter = 0;
+    return historiesChanged;
+}

@@ -1,0 +1,37 @@
+// When the controls are polled: every 32 processed samples, counted across
+// calls. A sample passed through at rest moves the control read position on
+// but does not count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t pollInterval = 32; // processed samples between control polls
+
+class Module;
+
+class PollSchedule {
+public:
+    PollSchedule(Module &polled, std::ptrdiff_t firstPosition, int32_t processedSincePoll) noexcept
+        : module(polled), position(firstPosition), counter(processedSincePoll) {}
+
+    bool due() const noexcept { return counter >= pollInterval; }
+    // While not due.
+    std::ptrdiff_t samplesToNextPoll() const noexcept { return pollInterval - counter; }
+
+    // Polls the controls at the read position, before the sample that is due
+    // filters, so that a new design filters it. True when the poll changed a
+    // band's history.
+    bool poll(bool silentInput) noexcept;
+
+    void processed(std::ptrdiff_t samples) noexcept { counter += static_cast<int32_t>(samples); }
+    void skipped(std::ptrdiff_t samples) noexcept { position += samples; }
+
+    int32_t samplesSinceLastPoll() const noexcept { return counter; }
+
+private:
+    Module &module;
+    // All 15 control read positions move together, so one index serves them.
+    std::ptrdiff_t position;
+    int32_t counter;
+};

@@ -1,0 +1,23 @@
+#include "SilenceScan.h"
+
+#include <emmintrin.h>
+
+std::ptrdiff_t zeroRunLength(const float *input, std::ptrdiff_t i, std::ptrdiff_t end) noexcept {
+    const std::ptrdiff_t start = i;
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= end; i += 4) {
+        if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(input + i), zero)) != 0xf) break;
+    }
+    while (i < end && input[i] == 0.0f) ++i;
+    return i - start;
+}
+
+std::ptrdiff_t signalRunLength(const float *input, std::ptrdiff_t i, std::ptrdiff_t end) noexcept {
+    const std::ptrdiff_t start = i;
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= end; i += 4) {
+        if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(input + i), zero)) != 0) break;
+    }
+    while (i < end && input[i] != 0.0f) ++i;
+    return i - start;
+}
