@@ -66,6 +66,12 @@ inline bool historyInRange(const BandFilter &band) noexcept {
 }
 
 inline bool historyFaded(const BandFilter &band) noexcept {
+    // Checked at every poll in a tail, so first without taking magnitudes:
+    // four values below the bound square to less than four times its square.
+    const __m128d x = _mm_loadu_pd(&band.x1), y = _mm_loadu_pd(&band.y1);
+    const __m128d squares = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+    const double sum = _mm_cvtsd_f64(_mm_add_sd(squares, _mm_unpackhi_pd(squares, squares)));
+    if (!(sum < 4.0 * fadedBound * fadedBound)) return false;
     const double values[] = {band.x1, band.x2, band.y1, band.y2};
     bool faded = true, silent = true;
     for (double v : values) {

@@ -164,6 +164,16 @@ template <class Rounding> ORVANE_ALWAYS_INLINE double stepBands(BandFilter *cons
     return x;
 }
 
+// The smallest of `count` values, or a NaN among them: a quick way to see that
+// none of a piece's samples can have come to rest.
+ORVANE_ALWAYS_INLINE double smallest(const double *values, std::ptrdiff_t count) noexcept {
+    __m128d m = _mm_set1_pd(__builtin_inf());
+    std::ptrdiff_t i = 0;
+    for (; i + 2 <= count; i += 2) m = _mm_min_pd(_mm_loadu_pd(values + i), m); // a NaN in the first operand stays
+    if (i < count) m = _mm_min_sd(_mm_load_sd(values + i), m);
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_unpackhi_pd(m, m), m));
+}
+
 // Filters `count` samples, two at a time, with the histories in locals.
 // Where `largest` is given, it receives each sample's largest band output in
 // magnitude (a NaN in any band reaches the last one, which is taken last).
@@ -239,13 +249,15 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], P
             double largest[pollInterval];
             filterRun<Rounding>(filters, history, input + i, filtered, stop - i, largest);
             std::ptrdiff_t restAt = stop;
-            double before = older, last = newer;
-            for (std::ptrdiff_t j = i + 1; j < stop; ++j) {
-                before = last;
-                last = largest[j - 1 - i];
-                if (last <= restBound && before <= restBound) { // a NaN is not at rest
-                    restAt = j;
-                    break;
+            if (!(smallest(largest, stop - i) > restBound)) {
+                double before = older, last = newer;
+                for (std::ptrdiff_t j = i + 1; j < stop; ++j) {
+                    before = last;
+                    last = largest[j - 1 - i];
+                    if (last <= restBound && before <= restBound) { // a NaN is not at rest
+                        restAt = j;
+                        break;
+                    }
                 }
             }
             if (restAt < stop) {
