@@ -30,6 +30,28 @@ int32_t gainPin(int32_t band) { return 2 + 4 * band; }
 int32_t bwPin(int32_t band) { return 3 + 4 * band; }
 int32_t typePin(int32_t band) { return 4 + 4 * band; }
 
+// The twin whose output blocks come full of garbage, and the garbage: a NaN
+// with a payload no filter makes.
+constexpr int32_t garbageWorld = 1;
+const float staleOutput = [] {
+    constexpr uint32_t bits = 0x7FC0DEADu;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}();
+
+// The output buffer is neither the input nor a control stream, so nothing but
+// the output can come of what it held.
+bool isOnlyOutput(const ProcessBuffers &buffers) {
+    if (buffers.output == buffers.input) return false;
+    for (int32_t k = 0; k < equaliserBands; ++k) {
+        if (buffers.output == buffers.freq[k] || buffers.output == buffers.gain[k] || buffers.output == buffers.bw[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isZero(const void *bytes, size_t size) {
     const auto *byte = static_cast<const uint8_t *>(bytes);
     return std::all_of(byte, byte + size, [](uint8_t b) { return b == 0; });
@@ -212,7 +234,14 @@ void EmulatedHost::process(int slotIndex, int32_t start, int32_t count) {
     if (slot.record == nullptr) return;
     const ProcessBuffers buffers = boundBuffers(slot);
     const bool processes = slot.initialised && buffers.input != nullptr && buffers.output != nullptr && count > 0;
-    const bool mustBeFinite = processes && slot.finiteOutput.beforeProcess(buffers, start, count);
+    const std::vector<bool> mustBeFinite =
+        processes ? slot.finiteOutput.beforeProcess(buffers, start, count) : std::vector<bool>();
+    if (processes && world == garbageWorld && isOnlyOutput(buffers)) {
+        // What the output block held must not matter: this twin hands it over
+        // full of garbage, the other as it stands.
+        std::vector<float> &output = pool[static_cast<size_t>(slot.boundBuffer[outputPin])];
+        std::fill(output.begin() + start, output.begin() + start + count, staleOutput);
+    }
     const std::array<std::vector<float>, bufferCount> before = pool;
 
     heard.clear();
@@ -232,10 +261,9 @@ void EmulatedHost::process(int slotIndex, int32_t start, int32_t count) {
                     "the module writes only the output buffer, and only inside the block");
         }
     }
-    if (mustBeFinite) {
-        for (int64_t i = start; i < end; ++i) {
-            require(std::isfinite(buffers.output[i]), "finite, bounded input through stable bands gives finite output");
-        }
+    for (size_t i = 0; i < mustBeFinite.size(); ++i) {
+        require(!mustBeFinite[i] || std::isfinite(buffers.output[start + static_cast<int64_t>(i)]),
+                "finite output from 64 samples after the last non-finite input, through stable bands");
     }
     checkRecord(slot);
 }

@@ -2,7 +2,9 @@
 // once, a pool of sample buffers it owns and binds to their pins, and the
 // host callback. It reaches the module only through the two exports and the
 // record's entries, and checks every answer against the contract a host
-// relies on.
+// relies on. The host of world 1 fills an output block with garbage before
+// each process call whose output buffer is neither the input nor a control
+// stream, so that the twins differ if the module reads what was there.
 #pragma once
 
 #include "FiniteOutputCondition.h"

@@ -1,29 +1,38 @@
-// Decides, for one instance, whether every sample a process call writes must
-// be finite, by following the sample loop's schedule over the buffers the
-// host is about to hand over.
+// Decides, for one instance, which samples a process call writes must be
+// finite, from the buffers the host is about to hand over.
 //
-// The output must be finite while all of this holds since the instance's
-// last initialise:
+// A sample must be finite when it lies at least recoverySamples input
+// positions after the last non-finite input sample (a poll comes within 32
+// processed samples and clears every history the bad sample reached), and all
+// of this holds since the instance's last initialise:
 // - that initialise, and every initialise of any instance after it, read a
 //   positive, finite sample rate: all instances design with the
 //   radians-per-hertz of the most recent one;
-// - every input sample the loop filtered was finite and at most
-//   maxInputMagnitude in size;
+// - every finite input sample was at most maxInputMagnitude in size. A huge
+//   finite sample leaves histories below the float range, which no poll
+//   clears, and narrow bands after it can ring that up into infinity for
+//   seconds;
 // - no control stream of a band is the output buffer (the host overwrites its
-//   own automation, which no schedule can foresee);
-// - every design of a low-pass to all-pass band (types 0-5, which take the
-//   bandwidth unlimited) was given a bandwidth of at least minBandwidthOctaves,
-//   or one that is not finite (the section then passes its input through);
+//   own automation, which nothing here can foresee);
 // - no band was redesigned more than maxRedesignsKeepingHistory times since
-//   its history was last cleared (by its first design or a type change). A
-//   redesign keeps the history, and a narrow section whose frequency leaps
-//   from poll to poll rings up without bound although each design is stable.
-// Frequency and gain may be anything, NaN included: the design limits them,
-// and a design that is not finite passes the input through. Types outside
-// 0-8 pass the input through too.
+//   its history was surely cleared by a type change. A redesign keeps the
+//   history, and a narrow section whose frequency leaps from poll to poll
+//   rings up without bound although each design is stable; a poll clears it
+//   only once it is past the float range, by when the bands after it may
+//   already be infinite.
+// Frequency, gain and bandwidth may be anything, NaN included: the design
+// limits them, and a design that is not finite passes the input through.
+// Types outside 0-8 pass the input through too.
+//
+// Whether a zero input sample is skipped depends on the band histories, which
+// the host cannot see, so the condition does not follow the poll schedule
+// exactly. It bounds instead: it counts as processed, where that is unsure,
+// whichever reading gives more designs, and a history as cleared only where
+// every reading clears it.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace orvane::fuzz {
 
@@ -43,7 +52,7 @@ struct ProcessBuffers {
 class FiniteOutputCondition {
 public:
     static constexpr float maxInputMagnitude = 1000.0f;
-    static constexpr float minBandwidthOctaves = 0.001f;
+    static constexpr int64_t recoverySamples = 64;
     static constexpr int maxRedesignsKeepingHistory = 2;
 
     // rateUsable: the sample rate this initialise read is positive and finite.
@@ -53,22 +62,43 @@ public:
 
     // Follows one call of the process function over [start, start + count)
     // with buffers as they are before the call; the instance is initialised,
-    // input and output are bound and count is positive. Answers whether the
-    // samples it writes must be finite.
-    bool beforeProcess(const ProcessBuffers &buffers, int32_t start, int32_t count);
+    // input and output are bound and count is positive. Answers, for each
+    // sample the call writes, whether it must be finite.
+    std::vector<bool> beforeProcess(const ProcessBuffers &buffers, int32_t start, int32_t count);
 
 private:
-    void poll(const ProcessBuffers &buffers, int64_t position);
-    void design(int32_t band, int16_t type, float bandwidthOctaves);
+    struct Controls {
+        float freq, gain, bw;
+    };
+
+    // The fewest and the most polls the call can hold.
+    struct PollRange {
+        int64_t fewest, most;
+    };
+
+    PollRange followSchedule(const float *input, int64_t start, int64_t end);
+    void followBand(int32_t band, const ProcessBuffers &buffers, int64_t start, int64_t end, PollRange polls);
 
     bool holds = false;
-    int32_t pollCounter = 32;
-    float lastFreq[equaliserBands] = {};
-    float lastGain[equaliserBands] = {};
-    float lastBw[equaliserBands] = {};
-    int16_t lastType[equaliserBands] = {};
+    int64_t sinceNonFinite = recoverySamples;
+
+    // While every sample since the initialise was surely processed or surely
+    // skipped, the poll schedule is known exactly.
+    bool scheduleKnown = true;
+    int32_t untilPoll = 0; // processed samples before the next poll, when known
+    bool surelyAtRest = true;
+
+    // Per band, the values its change test last compared against, where they
+    // are known; unknownType where not.
+    static constexpr int32_t unknownType = INT32_MIN;
+    int32_t lastType[equaliserBands] = {};
     int32_t designedType[equaliserBands] = {};
-    int redesignsKeepingHistory[equaliserBands] = {};
+    // Controls from which the count below goes on: at least as many redesigns
+    // are counted as the band made, plus one if its last read values differ
+    // from these.
+    Controls counted[equaliserBands] = {};
+    bool countedAreLastRead[equaliserBands] = {};
+    int64_t redesignsKeepingHistory[equaliserBands] = {};
 };
 
 } // namespace orvane::fuzz

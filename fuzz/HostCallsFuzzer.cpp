@@ -4,13 +4,18 @@
 // offset inside the host's buffers, streams holding any float, types of any
 // 16-bit value, several instances at once, destroyed at any point.
 //
-// Every action goes to two hosts that are alike in everything, one after the
-// other. Besides the checks each host makes (EmulatedHost, and the finite
-// output condition in FiniteOutputCondition), both must see the same answers,
-// the same calls and the same samples: nothing of one instance may leak into
+// Every action goes to two hosts that are alike in everything but what a
+// separate output block holds before a process call, one after the other.
+// Besides the checks each host makes (EmulatedHost, and the finite output
+// condition in FiniteOutputCondition), both must see the same answers, the
+// same calls and the same samples: nothing of one instance may leak into
 // another but the values all instances share by design, and those are written
-// alike by the twin actions. AddressSanitizer, UndefinedBehaviorSanitizer and
+// alike by the twin actions; and nothing of what the output buffer held may
+// reach the output. AddressSanitizer, UndefinedBehaviorSanitizer and
 // LeakSanitizer watch the whole run.
+//
+// This is built once against each cascade arithmetic the module carries (see
+// SeparateArithmetic.cpp and FusedArithmetic.cpp).
 //
 // Pin counts are fed from -4 to 64: the module builds one pin object per host
 // pin, so a count in the millions is merely a large allocation.

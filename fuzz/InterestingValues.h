@@ -26,7 +26,7 @@ inline float interestingSample(FuzzedDataProvider &input) {
         2.0f, -2.0f, 3.0f, -3.0f,                               // gain and bandwidth bounds, and beyond
         1e-4f, 1e-5f, 0.3f,                                     // bandwidth: 0.001 octaves, below, 3 octaves
         -10.0f, -1000.0f, -5.0f, -0.5f,                         // the module's and the band's starting values
-        1e-18f, -1e-18f, 9.9e-19f, 1e-21f,                      // around the silence bound
+        1e-12f, -1e-12f, 9.9e-13f, 1.1e-12f,                    // around the bound below which the filter rests
         limits::min(), -limits::min(), limits::denorm_min(), -limits::denorm_min(),
         limits::max(), -limits::max(), 3.5e37f, 1e30f,          // 10 times 3.5e37 is beyond float
         limits::infinity(), -limits::infinity(), limits::quiet_NaN(), -limits::quiet_NaN(),
