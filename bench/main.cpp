@@ -9,6 +9,8 @@
 #include "Report.h"
 #include "Scenarios.h"
 
+#include "CascadeKernel.h"
+
 #include "ModuleLibrary.h"
 
 #include <CLI/CLI.hpp>
@@ -52,15 +54,6 @@ std::string buildDescription() {
     build += ", compiler " __VERSION__;
 #endif
     return build;
-}
-
-bool cpuHasAvx2Fma() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    return false;
-#endif
 }
 
 const std::map<std::string, std::string> &caseDescriptions() {
@@ -146,7 +139,7 @@ int run(const Options &options) {
     report.build = buildDescription();
     report.libraryPath = path;
     report.baselinePath = baselinePath;
-    report.cpuHasAvx2Fma = cpuHasAvx2Fma();
+    report.cpuHasAvx2Fma = processorRunsFusedCascade();
     report.smoke = options.smoke;
     report.rounds = options.rounds;
 
