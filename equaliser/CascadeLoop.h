@@ -201,8 +201,8 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], P
                                                   const float *input, float *output, std::ptrdiff_t count) noexcept {
     std::ptrdiff_t i = 0;
     bool agreed = historiesAgree(filters);
-    History history{};
-    if (agreed) load(history, filters);
+    History history;
+    load(history, filters); // of use only if they agree, but cheaper than a branch
     // With `UntilRest`: the largest magnitude among the newer and among the
     // older history values, as a step turns the newer into the older.
     double newer = 0.0, older = 0.0;
