@@ -47,15 +47,14 @@ bool PollSchedule::poll(bool silentInput) noexcept {
     return historiesChanged;
 }
 
-void PollSchedule::prefetchLaterPolls(int32_t samples) const noexcept {
-    const std::ptrdiff_t firstPoll = counter >= pollInterval ? 0 : pollInterval - counter;
-    for (std::ptrdiff_t at = firstPoll + pollInterval, read = position + pollInterval; at < samples;
-         at += pollInterval, read += pollInterval) {
-        for (const BandPins &pins : module.bandPins) {
-            if (!isPolled(pins)) continue;
-            __builtin_prefetch(pins.freqBuffer + read);
-            __builtin_prefetch(pins.gainBuffer + read);
-            __builtin_prefetch(pins.bwBuffer + read);
-        }
+void PollSchedule::prefetchSecondPoll(int32_t samples) const noexcept {
+    const std::ptrdiff_t secondPoll = (counter >= pollInterval ? 0 : pollInterval - counter) + pollInterval;
+    if (secondPoll >= samples) return;
+    const std::ptrdiff_t read = position + pollInterval;
+    for (const BandPins &pins : module.bandPins) {
+        if (!isPolled(pins)) continue;
+        __builtin_prefetch(pins.freqBuffer + read);
+        __builtin_prefetch(pins.gainBuffer + read);
+        __builtin_prefetch(pins.bwBuffer + read);
     }
 }

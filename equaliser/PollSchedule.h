@@ -24,10 +24,11 @@ public:
     // band's history.
     bool poll(bool silentInput) noexcept;
 
-    // Asks for the control samples of the polls after the first that a call
-    // of `samples` may reach: with many instances their lines are out of
-    // cache, and each poll would otherwise wait for them mid-call. Only a hint.
-    void prefetchLaterPolls(int32_t samples) const noexcept;
+    // Asks for the control samples of the second poll a call of `samples`
+    // may reach: with many instances their lines are out of cache, and the
+    // poll would otherwise wait for them mid-call. Only a hint; later polls
+    // of a long call are far enough ahead to be asked for in vain.
+    void prefetchSecondPoll(int32_t samples) const noexcept;
 
     void processed(std::ptrdiff_t samples) noexcept { counter += static_cast<int32_t>(samples); }
     void skipped(std::ptrdiff_t samples) noexcept { position += samples; }

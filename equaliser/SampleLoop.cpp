@@ -18,7 +18,7 @@ void runSampleLoop(Module &module, int32_t startOffset, int32_t sampleCount, con
 
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
     PollSchedule polls(module, startOffset, module.pollCounter);
-    polls.prefetchLaterPolls(sampleCount);
+    polls.prefetchSecondPoll(sampleCount);
     for (std::ptrdiff_t i = startOffset; i < end;) {
         if (input[i] != 0.0f) {
             const std::ptrdiff_t signal = signalRunLength(input, i, end);
