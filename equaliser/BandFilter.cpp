@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-double radiansPerHertz = 0.0;
-
 namespace {
 
 constexpr float minFrequencyHz = 10.0f;
@@ -38,14 +36,14 @@ void BandFilter::changeType(int32_t type) noexcept {
     recomputeAll = true;
 }
 
-float BandFilter::limitFrequency(float frequency) const noexcept {
+float BandFilter::limitFrequency(float frequency, double radiansPerHertz) noexcept {
     const float limited = limit(frequency, minFrequencyHz, maxFrequencyHz);
     const double nyquistLimitHz = maxNyquistFraction * pi / radiansPerHertz;
     if (static_cast<double>(limited) > nyquistLimitHz) return static_cast<float>(nyquistLimitHz);
     return limited;
 }
 
-void BandFilter::computeOmega(float frequency) noexcept {
+void BandFilter::computeOmega(float frequency, double radiansPerHertz) noexcept {
     omega = static_cast<double>(frequency) * radiansPerHertz;
     sineAndCosine(omega, sinOmega, cosOmega);
 }
@@ -58,29 +56,30 @@ void BandFilter::computeAmplitude(float gain) noexcept {
     amplitude = powerOfTen(static_cast<double>(gain) * 0.025);
 }
 
-void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain) noexcept {
+void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain, double radiansPerHertz) noexcept {
     const int32_t wideType = type;
     if (wideType != currentType) changeType(wideType);
 
     if (!isCachedType(wideType)) {
-        computeOmega(limitFrequency(frequency));
+        computeOmega(limitFrequency(frequency, radiansPerHertz), radiansPerHertz);
         // No upper limit for these types, but a bandwidth of zero or below
         // would leave the section undamped or unstable.
         computeAlpha(bandwidth < minBandwidthOctaves ? minBandwidthOctaves : bandwidth);
     } else {
-        designCached(frequency, bandwidth, gain, wideType != Peak);
+        designCached(frequency, bandwidth, gain, wideType != Peak, radiansPerHertz);
     }
     recomputeAll = false;
-    computeCoefficients();
+    computeCoefficients(radiansPerHertz > 0.0 && std::isfinite(radiansPerHertz));
 }
 
 // Repeats only the costly work whose input changed. Each test compares the
 // argument as passed with the limited value cached from the last design.
-void BandFilter::designCached(float frequency, float bandwidth, float gain, bool shelf) noexcept {
+void BandFilter::designCached(float frequency, float bandwidth, float gain, bool shelf,
+                              double radiansPerHertz) noexcept {
     bool changed = true;
     if (recomputeAll || frequency != cachedFrequency) {
-        cachedFrequency = limitFrequency(frequency);
-        computeOmega(cachedFrequency);
+        cachedFrequency = limitFrequency(frequency, radiansPerHertz);
+        computeOmega(cachedFrequency, radiansPerHertz);
         cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
         computeAlpha(cachedBandwidth);
         if (recomputeAll || gain != cachedGain) {
@@ -103,7 +102,7 @@ void BandFilter::designCached(float frequency, float bandwidth, float gain, bool
     if (shelf && changed) shelfBeta = std::sqrt(amplitude) / cachedBandwidth;
 }
 
-void BandFilter::computeCoefficients() noexcept {
+void BandFilter::computeCoefficients(bool rateUsable) noexcept {
     const double A = amplitude;
     const double cs = cosOmega;
     const double sn = sinOmega;
@@ -149,7 +148,6 @@ void BandFilter::computeCoefficients() noexcept {
     const double c3 = d1 * inverseA0, c4 = d2 * inverseA0;
     // NaN or infinite controls, or a sample rate that is zero, negative or not
     // finite, would otherwise leave the band dead (or screaming) for good.
-    const bool rateUsable = radiansPerHertz > 0.0 && std::isfinite(radiansPerHertz);
     if (!rateUsable || !std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(c2) || !std::isfinite(c3) ||
         !std::isfinite(c4)) {
         passThrough();

@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// 2π over the sample rate of the most recent initialise of any instance.
-extern double radiansPerHertz;
-
 class BandFilter {
 public:
     // Starts as a pass-through: a band stepped before its first design, or one
@@ -16,8 +13,9 @@ public:
     BandFilter() noexcept = default;
 
     // type is the 16-bit choice value, frequency in Hz, bandwidth in octaves,
-    // gain in dB. Never fails: out-of-range inputs are limited.
-    void design(int16_t type, float frequency, float bandwidth, float gain) noexcept;
+    // gain in dB; radiansPerHertz is 2π over the sample rate of the band's own
+    // instance. Never fails: out-of-range inputs are limited.
+    void design(int16_t type, float frequency, float bandwidth, float gain, double radiansPerHertz) noexcept;
 
     // One Direct Form I output, summed in the order the sample loop uses too.
     // The input term goes last: in a cascade it is the one that waits on the
@@ -66,12 +64,12 @@ public:
 
 private:
     void changeType(int32_t type) noexcept;
-    float limitFrequency(float frequency) const noexcept;
-    void computeOmega(float frequency) noexcept;
+    static float limitFrequency(float frequency, double radiansPerHertz) noexcept;
+    void computeOmega(float frequency, double radiansPerHertz) noexcept;
     void computeAlpha(double bandwidth) noexcept;
     void computeAmplitude(float gain) noexcept;
-    void designCached(float frequency, float bandwidth, float gain, bool shelf) noexcept;
-    void computeCoefficients() noexcept;
+    void designCached(float frequency, float bandwidth, float gain, bool shelf, double radiansPerHertz) noexcept;
+    void computeCoefficients(bool rateUsable) noexcept;
     void passThrough() noexcept;
 
     // Set by a type change: the next design recomputes every derived value,

@@ -41,6 +41,8 @@ public:
     float *outputBuffer = nullptr;
     BandFilter *bands[bandCount] = {};
     float rateAtInitialise = 0.0f;
+    // 2π over rateAtInitialise: the scale of this instance's band designs.
+    double radiansPerHertz = 0.0;
     float lastFreq[bandCount] = {};
     float lastGain[bandCount] = {};
     float lastBw[bandCount] = {};

@@ -5,9 +5,6 @@
 
 namespace {
 
-// One answer for the whole library; every MODULE_GET_PROCESS_REFERENCE rewrites it.
-ProcessReferenceAnswer processReferenceAnswer;
-
 intptr_t ORVANE_CDECL dispatchEntry(ModuleRecord *record, int32_t opcode, int32_t index, int32_t value,
                                     void *pointer, float floatValue) noexcept {
     return static_cast<SEModule_base *>(record->moduleObject)->dispatch(opcode, index, value, pointer, floatValue);

@@ -73,6 +73,9 @@ protected:
     int32_t currentBlockSize;
     SEPin *pins;
     ProcessFunctionReference processFunction;
+    // The instance's own answer to MODULE_GET_PROCESS_REFERENCE: valid while
+    // it lives, and no other instance's call rewrites it.
+    ProcessReferenceAnswer processReferenceAnswer = {};
 
 private:
     void releasePins() noexcept;

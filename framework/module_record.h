@@ -47,7 +47,7 @@ typedef struct ProcessFunctionReference {
     int32_t zero[3];
 } ProcessFunctionReference;
 
-/* One per library, rewritten by every MODULE_GET_PROCESS_REFERENCE. */
+/* One per instance, valid while the instance lives. */
 typedef struct ProcessReferenceAnswer {
     int32_t one;
     int32_t referenceSize;

@@ -10,6 +10,8 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace orvane::conformance;
 using orvane::host::HostCall;
@@ -100,27 +102,35 @@ TEST(Dispatcher, QuietOpcodesBeforeInitialiseLeaveItToWorkAsUsual) {
     EXPECT_EQ(opcodes, (std::vector<int32_t>{HOST_GET_PIN_COUNT, HOST_SET_PROCESS_FUNCTION}));
 }
 
-TEST(ProcessReference, OneAnswerForTheLibraryNamingTheAskedInstance) {
-    ModuleInstance first(loadedModule());
-    ModuleInstance second(loadedModule());
-    const ProcessReferenceAnswer *answerFirst = askProcessReference(first);
-    const ProcessReferenceAnswer *answerSecond = askProcessReference(second);
-    ASSERT_NE(answerFirst, nullptr);
-    EXPECT_EQ(answerFirst, answerSecond);
+// Each instance answers from storage of its own: asking another instance, or
+// destroying it, must not change an answer a host holds.
+TEST(ProcessReference, EachInstanceAnswersForItselfFromItsOwnRecord) {
+    constexpr int instanceCount = 8;
+    std::vector<std::unique_ptr<ModuleInstance>> instances;
+    for (int i = 0; i < instanceCount; ++i) instances.push_back(std::make_unique<ModuleInstance>(loadedModule()));
+    instances[3]->initialise(); // idle and initialised instances side by side
+    instances[6]->initialise();
+    std::vector<const ProcessReferenceAnswer *> answers;
+    for (auto &instance : instances) answers.push_back(askProcessReference(*instance));
+    instances[7]->destroy();
 
-    EXPECT_EQ(answerSecond->one, 1);
-    // 16 on the 32-bit wire; wider where addresses are.
-    EXPECT_EQ(answerSecond->referenceSize, ORVANE_WIRE_32 ? 16 : static_cast<int32_t>(sizeof(ProcessFunctionReference)));
-    EXPECT_EQ(answerSecond->zero, 0);
-    const ProcessFunctionReference *secondReference = answerSecond->reference;
-    ASSERT_NE(secondReference, nullptr);
-    EXPECT_EQ(secondReference->entry, second.record()->processEntry);
-    EXPECT_EQ(secondReference->zero[0], 0);
-    EXPECT_EQ(secondReference->zero[1], 0);
-    EXPECT_EQ(secondReference->zero[2], 0);
-
-    EXPECT_EQ(askProcessReference(first)->reference->entry, first.record()->processEntry);
-    EXPECT_NE(answerFirst->reference, secondReference) << "each instance has its own reference";
+    for (int i = 0; i < instanceCount - 1; ++i) {
+        SCOPED_TRACE(testing::Message() << "instance " << i);
+        const ProcessReferenceAnswer *answer = answers[static_cast<size_t>(i)];
+        ASSERT_NE(answer, nullptr);
+        for (int j = 0; j < i; ++j) EXPECT_NE(answer, answers[static_cast<size_t>(j)]);
+        EXPECT_EQ(answer->one, 1);
+        // 16 on the 32-bit wire; wider where addresses are.
+        EXPECT_EQ(answer->referenceSize, ORVANE_WIRE_32 ? 16 : static_cast<int32_t>(sizeof(ProcessFunctionReference)));
+        EXPECT_EQ(answer->zero, 0);
+        const ProcessFunctionReference *reference = answer->reference;
+        ASSERT_NE(reference, nullptr);
+        EXPECT_EQ(reference->entry, instances[static_cast<size_t>(i)]->record()->processEntry);
+        EXPECT_EQ(reference->zero[0], 0);
+        EXPECT_EQ(reference->zero[1], 0);
+        EXPECT_EQ(reference->zero[2], 0);
+        EXPECT_EQ(askProcessReference(*instances[static_cast<size_t>(i)]), answer) << "asked again, the same record";
+    }
 }
 
 TEST(ProcessReference, InitialiseInstallsAProcessFunctionAndTellsTheHostOnce) {

@@ -1,5 +1,5 @@
 // End-to-end filtering through the library against the reference cascade,
-// and which sample rate the designs use.
+// and when a new sample rate takes effect.
 #include "EqualiserRig.h"
 #include "SampleMatch.h"
 #include "TestSignal.h"
@@ -11,12 +11,6 @@
 using namespace orvane::conformance;
 
 namespace {
-
-double largestDifference(const std::vector<float> &a, const std::vector<float> &b) {
-    double largest = 0.0;
-    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));
-    return largest;
-}
 
 // Frequencies below the Nyquist frequency of 22.05 kHz by a margin.
 EqualiserControls lowRateControls() {
@@ -80,27 +74,6 @@ TEST(Filtering, MatchesTheReferenceCascade) {
         rig.instance.process(237, length - 237);
         EXPECT_TRUE(samplesMatch(rig.output(), referenceOutput(c.controls, c.sampleRate, input), 0, length));
     }
-}
-
-TEST(Filtering, EveryInstanceDesignsWithTheMostRecentlyInitialisedRate) {
-    constexpr int32_t length = 256;
-    const std::vector<float> input = noise(length);
-    const EqualiserControls controls = lowRateControls();
-    EqualiserRig first(length, 44100.0f);
-    EqualiserRig second(length, 22050.0f);
-    for (EqualiserRig *rig : {&first, &second}) {
-        rig->setBands(controls);
-        rig->setInput(input);
-        rig->instance.initialise();
-    }
-    first.instance.process(0, length);
-    second.instance.process(0, length);
-
-    const std::vector<float> atSecondRate = referenceOutput(controls, 22050.0f, input);
-    ASSERT_GT(largestDifference(atSecondRate, referenceOutput(controls, 44100.0f, input)), 1e-2)
-        << "the two rates must be told apart";
-    EXPECT_TRUE(samplesMatch(first.output(), atSecondRate, 0, length));
-    EXPECT_TRUE(samplesMatch(second.output(), atSecondRate, 0, length));
 }
 
 TEST(Filtering, ANewSampleRateWaitsForTheNextInitialise) {

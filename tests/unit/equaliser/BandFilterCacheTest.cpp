@@ -36,7 +36,7 @@ TEST_P(Redesign, EqualsAFreshDesignFromTheNewValues) {
     const auto [type, mask] = GetParam();
     const Controls now = changed(mask);
     BandFilter band = designed(type, before.frequencyHz, before.bandwidthOctaves, before.gainDb);
-    band.design(type, now.frequencyHz, now.bandwidthOctaves, now.gainDb);
+    band.design(type, now.frequencyHz, now.bandwidthOctaves, now.gainDb, testRadiansPerHertz);
     const BandFilter fresh = designed(type, now.frequencyHz, now.bandwidthOctaves, now.gainDb);
 
     EXPECT_TRUE(sameCoefficients(band, fresh));
@@ -82,7 +82,7 @@ TEST_P(LimitedInput, DesignsAsItsBoundAndCachesTheBound) {
     const auto [c, type] = GetParam();
     SCOPED_TRACE(c.label);
     BandFilter band = designed(type, before.frequencyHz, before.bandwidthOctaves, before.gainDb);
-    band.design(type, c.passed.frequencyHz, c.passed.bandwidthOctaves, c.passed.gainDb);
+    band.design(type, c.passed.frequencyHz, c.passed.bandwidthOctaves, c.passed.gainDb, testRadiansPerHertz);
     const BandFilter fresh = designed(type, c.bound.frequencyHz, c.bound.bandwidthOctaves, c.bound.gainDb);
 
     EXPECT_TRUE(sameCoefficients(band, fresh));
@@ -91,7 +91,7 @@ TEST_P(LimitedInput, DesignsAsItsBoundAndCachesTheBound) {
     EXPECT_EQ(band.cachedGain, c.bound.gainDb);
 
     // The same out-of-range call again recomputes, with the same result.
-    band.design(type, c.passed.frequencyHz, c.passed.bandwidthOctaves, c.passed.gainDb);
+    band.design(type, c.passed.frequencyHz, c.passed.bandwidthOctaves, c.passed.gainDb, testRadiansPerHertz);
     EXPECT_TRUE(sameCoefficients(band, fresh));
 }
 
@@ -115,7 +115,7 @@ TEST_P(UncachedTypes, IgnoreTheGainAndLeaveTheCacheAtItsResetValues) {
     for (float gain : {-30.0f, -6.0f, 17.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()}) {
         BandFilter band = designed(type, 1200.0f, 1.5f, gain);
         EXPECT_TRUE(sameCoefficients(band, reference)) << gain << " dB";
-        band.design(type, 1200.0f, 1.5f, -gain); // a redesign on the same band does not touch the cache either
+        band.design(type, 1200.0f, 1.5f, -gain, testRadiansPerHertz); // a redesign on the same band does not touch the cache either
         EXPECT_EQ(band.cachedFrequency, -50.0f);
         EXPECT_EQ(band.cachedBandwidth, -5.0f);
         EXPECT_EQ(band.cachedGain, -100.0f);

@@ -30,14 +30,14 @@ TEST_P(BandHistory, ATypeSwitchClearsItAndARedesignOfTheSameTypeKeepsIt) {
     const History fed = historyOf(band);
     ASSERT_NE(fed.y1, 0.0);
 
-    band.design(type, 1400.0f, 2.0f, -3.0f);
+    band.design(type, 1400.0f, 2.0f, -3.0f, testRadiansPerHertz);
     const History kept = historyOf(band);
     EXPECT_EQ(kept.x1, fed.x1);
     EXPECT_EQ(kept.x2, fed.x2);
     EXPECT_EQ(kept.y1, fed.y1);
     EXPECT_EQ(kept.y2, fed.y2);
 
-    band.design(type == HiShelf ? LoPass : static_cast<BandType>(type + 1), 1400.0f, 2.0f, -3.0f);
+    band.design(type == HiShelf ? LoPass : static_cast<BandType>(type + 1), 1400.0f, 2.0f, -3.0f, testRadiansPerHertz);
     EXPECT_EQ(band.x1, 0.0);
     EXPECT_EQ(band.x2, 0.0);
     EXPECT_EQ(band.y1, 0.0);

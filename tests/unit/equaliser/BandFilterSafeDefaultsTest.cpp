@@ -24,16 +24,16 @@ TEST_P(UndefinedType, PassesThroughOnANewBandAndAfterADefinedDesign) {
     useSampleRate(44100.0);
     const int16_t type = GetParam();
     BandFilter fresh;
-    fresh.design(type, 1000.0f, 1.0f, 6.0f);
+    fresh.design(type, 1000.0f, 1.0f, 6.0f, testRadiansPerHertz);
     EXPECT_TRUE(isPassThrough(fresh));
     EXPECT_EQ(fresh.currentType, type);
 
     BandFilter used = designed(Peak, 1000.0f, 1.0f, 6.0f);
     used.step(0.75);
-    used.design(type, 1000.0f, 1.0f, 6.0f);
+    used.design(type, 1000.0f, 1.0f, 6.0f, testRadiansPerHertz);
     EXPECT_TRUE(isPassThrough(used));
     EXPECT_EQ(used.y1, 0.0); // still a type change: the history restarts
-    used.design(type, 2000.0f, 30.0f, -30.0f);
+    used.design(type, 2000.0f, 30.0f, -30.0f, testRadiansPerHertz);
     EXPECT_TRUE(isPassThrough(used));
 }
 
@@ -75,7 +75,7 @@ TEST_P(NonFiniteControl, DesignsFiniteCoefficientsAndLeavesNoDeadBand) {
     const float boundGain = std::isinf(c.gainDb) ? std::copysign(20.0f, c.gainDb) : c.gainDb;
 
     BandFilter band = designed(type, 800.0f, 2.0f, -4.0f);
-    band.design(type, c.frequencyHz, c.bandwidthOctaves, c.gainDb);
+    band.design(type, c.frequencyHz, c.bandwidthOctaves, c.gainDb, testRadiansPerHertz);
     EXPECT_TRUE(coefficientsFinite(band));
     if (cached ? c.cachedTypesPassThrough : c.uncachedTypesPassThrough) {
         EXPECT_TRUE(isPassThrough(band));
@@ -87,7 +87,7 @@ TEST_P(NonFiniteControl, DesignsFiniteCoefficientsAndLeavesNoDeadBand) {
     for (const auto &[frequency, bandwidth, gain] :
          {std::tuple{1000.0f, 1.0f, 6.0f}, std::tuple{800.0f, 2.0f, -4.0f}, std::tuple{1000.0f, 2.0f, 6.0f}}) {
         BandFilter recovering = band;
-        recovering.design(type, frequency, bandwidth, gain);
+        recovering.design(type, frequency, bandwidth, gain, testRadiansPerHertz);
         EXPECT_TRUE(sameCoefficients(recovering, designed(type, frequency, bandwidth, gain)))
             << frequency << " Hz, " << bandwidth << " octaves, " << gain << " dB";
     }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, NonFiniteControl,
 class UnusableSampleRate : public ::testing::TestWithParam<double> {};
 
 TEST_P(UnusableSampleRate, EveryTypePassesThrough) {
-    radiansPerHertz = GetParam();
+    testRadiansPerHertz = GetParam();
     for (BandType type : types) {
         for (float frequency : {10.0f, 1000.0f, 20000.0f}) {
             const BandFilter band = designed(type, frequency, 1.0f, 6.0f);

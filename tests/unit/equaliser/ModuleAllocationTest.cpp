@@ -90,7 +90,8 @@ TEST(ModuleAllocation, SecondInitialiseReleasesWhatTheFirstMadeAndLeavesAWorking
         const BandSetting &s = settings[k];
         reference[k].design(s.type, static_cast<float>(10.0 * static_cast<double>(s.frequencyHz / 10.0f)),
                             static_cast<float>(10.0 * static_cast<double>(s.bandwidthOctaves / 10.0f)),
-                            static_cast<float>(10.0 * static_cast<double>(s.gainDb / 10.0f)));
+                            static_cast<float>(10.0 * static_cast<double>(s.gainDb / 10.0f)),
+                            rig.module.radiansPerHertz);
     }
     rig.run();
     for (int i = 0; i < EqualiserRig::blockSize; ++i) {

@@ -120,7 +120,7 @@ struct PerSampleLoop {
             lastBw[k] = w;
             lastType[k] = t;
             bands[k].design(t, static_cast<float>(10.0 * f), static_cast<float>(10.0 * w),
-                            static_cast<float>(10.0 * g));
+                            static_cast<float>(10.0 * g), 2.0 * 3.141592653589793 / sampleRate);
         }
         // Every band, polled or not, restarts once its history leaves the float
         // range, or fades far below the rest bound without being silent yet.

@@ -73,10 +73,13 @@ inline double qualityForBandwidth(double bandwidthOctaves, double omega) {
     return 1.0 / (2.0 * std::sinh(std::log(2.0) / 2.0 * bandwidthOctaves * omega / std::sin(omega)));
 }
 
-inline void useSampleRate(double rate) { radiansPerHertz = 2.0 * pi / rate; }
+// The design scale the tests' bands are designed at, as an instance hands it over.
+inline double testRadiansPerHertz = 2.0 * pi / 44100.0;
+
+inline void useSampleRate(double rate) { testRadiansPerHertz = 2.0 * pi / rate; }
 
 inline BandFilter designed(int16_t type, float frequency, float bandwidth, float gain) {
     BandFilter band;
-    band.design(type, frequency, bandwidth, gain);
+    band.design(type, frequency, bandwidth, gain, testRadiansPerHertz);
     return band;
 }

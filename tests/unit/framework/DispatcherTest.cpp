@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -106,24 +107,26 @@ TEST(DispatchDestroy, RunsTheCloseHookBeforeTheDestructorAndAnswersOne) {
     EXPECT_EQ(journal, (Journal{"aboutToDestroy", "destroyed"}));
 }
 
-TEST(DispatchProcessReference, AnswersOneSharedRecordNamingTheAskedModule) {
+TEST(DispatchProcessReference, EachModuleAnswersFromItsOwnRecord) {
     Journal journal;
     TestModule first(nullptr, {}, journal);
     TestModule second(nullptr, {}, journal);
-    const intptr_t firstAnswer =
-        first.moduleRecord()->dispatchEntry(first.moduleRecord(), MODULE_GET_PROCESS_REFERENCE, 0, 0, nullptr, 0.0f);
-    const auto *answer = reinterpret_cast<const ProcessReferenceAnswer *>(firstAnswer);
-    ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer->reference, &first.processReference());
-
-    const intptr_t secondAnswer =
-        second.moduleRecord()->dispatchEntry(second.moduleRecord(), MODULE_GET_PROCESS_REFERENCE, 0, 0, nullptr, 0.0f);
-    EXPECT_EQ(secondAnswer, firstAnswer);
-    EXPECT_EQ(answer->one, 1);
-    EXPECT_EQ(answer->referenceSize, static_cast<int32_t>(sizeof(ProcessFunctionReference)));
-    EXPECT_EQ(answer->reference, &second.processReference());
-    EXPECT_EQ(answer->zero, 0);
-    EXPECT_EQ(answer->reference->entry, SEModule_base::idleProcessEntry);
+    const auto ask = [](TestModule &module) {
+        return reinterpret_cast<const ProcessReferenceAnswer *>(module.moduleRecord()->dispatchEntry(
+            module.moduleRecord(), MODULE_GET_PROCESS_REFERENCE, 0, 0, nullptr, 0.0f));
+    };
+    const ProcessReferenceAnswer *firstAnswer = ask(first);
+    const ProcessReferenceAnswer *secondAnswer = ask(second);
+    ASSERT_NE(firstAnswer, nullptr);
+    ASSERT_NE(secondAnswer, nullptr);
+    EXPECT_NE(firstAnswer, secondAnswer);
+    for (const auto &[answer, module] : {std::pair{firstAnswer, &first}, std::pair{secondAnswer, &second}}) {
+        EXPECT_EQ(answer->one, 1);
+        EXPECT_EQ(answer->referenceSize, static_cast<int32_t>(sizeof(ProcessFunctionReference)));
+        EXPECT_EQ(answer->reference, &module->processReference());
+        EXPECT_EQ(answer->zero, 0);
+        EXPECT_EQ(answer->reference->entry, SEModule_base::idleProcessEntry);
+    }
     EXPECT_TRUE(journal.empty());
 }
 
