@@ -343,10 +343,9 @@ intptr_t EmulatedHost::answer(Slot &slot, ModuleRecord *record, int32_t opcode, 
 
 void EmulatedHost::initialised(Slot &slot) {
     slot.initialised = true;
+    // Each instance designs at the rate its own initialise read: a neighbour's
+    // unusable rate must not touch this one.
     const bool rateUsable = slot.sampleRate > 0.0f && std::isfinite(slot.sampleRate);
-    if (!rateUsable) {
-        for (Slot &other : slots) other.finiteOutput.taint();
-    }
     slot.finiteOutput.initialised(rateUsable);
     const int32_t hostPins = slot.withCallback ? std::max(slot.pinCountAnswer, 0) : 0;
     slot.pinsSetUp = std::min(hostPins, equaliserPins); // no descriptor repeats
@@ -367,10 +366,12 @@ void EmulatedHost::checkRecord(const Slot &slot) const {
 }
 
 void EmulatedHost::checkProcessReference(const Slot &slot, intptr_t answer) {
-    static intptr_t firstAnswer = 0; // one answer record for the whole library
-    if (firstAnswer == 0) firstAnswer = answer;
-    require(answer != 0 && answer == firstAnswer, "the process reference answer is one record");
+    // Each instance answers from a record of its own, inside the object, which
+    // no other instance's call rewrites.
     const auto *reference = reinterpret_cast<const ProcessReferenceAnswer *>(answer);
+    const int64_t answerOffset = offsetInModule(slot, reference);
+    require(answer != 0 && answerOffset > 0 && answerOffset < 4096, "the process reference answer is the instance's own");
+    log.push_back(answerOffset);
     require(reference->one == 1 && reference->referenceSize == static_cast<int32_t>(sizeof(ProcessFunctionReference)) &&
                 reference->zero == 0,
             "process reference answer");

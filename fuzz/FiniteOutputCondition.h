@@ -5,9 +5,8 @@
 // positions after the last non-finite input sample (a poll comes within 32
 // processed samples and clears every history the bad sample reached), and all
 // of this holds since the instance's last initialise:
-// - that initialise, and every initialise of any instance after it, read a
-//   positive, finite sample rate: all instances design with the
-//   radians-per-hertz of the most recent one;
+// - that initialise read a positive, finite sample rate (each instance
+//   designs at its own; no other instance's rate matters);
 // - every finite input sample was at most maxInputMagnitude in size. A huge
 //   finite sample leaves histories below the float range, which no poll
 //   clears, and narrow bands after it can ring that up into infinity for
@@ -57,8 +56,6 @@ public:
 
     // rateUsable: the sample rate this initialise read is positive and finite.
     void initialised(bool rateUsable);
-    // Another instance's initialise read an unusable rate.
-    void taint() { holds = false; }
 
     // Follows one call of the process function over [start, start + count)
     // with buffers as they are before the call; the instance is initialised,
