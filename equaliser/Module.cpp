@@ -22,11 +22,11 @@ constexpr int16_t startingLastType = Peak;
 
 const ModuleIdentity moduleIdentity = {"Orvane", "Orvane: mono five-band parametric equaliser"};
 
-SEModule_base *createModule(HostCallback callback, int32_t hostValue) noexcept {
+ModuleBase *createModule(HostCallback callback, int32_t hostValue) noexcept {
     return new (std::nothrow) Module(callback, hostValue);
 }
 
-Module::Module(HostCallback callback, int32_t hostValue) noexcept : SEModule_base(callback, hostValue) {}
+Module::Module(HostCallback callback, int32_t hostValue) noexcept : ModuleBase(callback, hostValue) {}
 
 Module::~Module() { deleteBands(); }
 
@@ -50,7 +50,7 @@ bool Module::createBands() noexcept {
 
 void Module::initialise() {
     rateAtInitialise = sampleRate();
-    SEModule_base::initialise();
+    ModuleBase::initialise();
 
     // A second initialise starts the bands afresh instead of leaking the first set.
     deleteBands();
@@ -74,9 +74,9 @@ void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
     runSampleLoop(*this, startOffset, sampleCount, chosenCascade());
 }
 
-void Module::pinStatusChanged(SEPin *) {
-    SEPin *input = pinAt(inputPin);
-    SEPin *output = pinAt(outputPin);
+void Module::pinStatusChanged(Pin *) {
+    Pin *input = pinAt(inputPin);
+    Pin *output = pinAt(outputPin);
     if (input == nullptr || output == nullptr) return; // a host with fewer pins hears nothing
 
     int32_t status = input->status;

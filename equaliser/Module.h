@@ -4,7 +4,7 @@
 #include "BandFilter.h"
 #include "BandHistories.h"
 #include "PollSchedule.h"
-#include "SEModule_base.h"
+#include "ModuleBase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +17,12 @@ struct BandPins {
     int16_t type;
 };
 
-class Module : public SEModule_base {
+class Module : public ModuleBase {
 public:
     Module(HostCallback callback, int32_t hostValue) noexcept;
     ~Module() override;
 
-    void pinStatusChanged(SEPin *pin) override;
+    void pinStatusChanged(Pin *pin) override;
     void initialise() override;
     bool describePin(int32_t index, PinDescriptor *descriptor) override;
 

@@ -1,7 +1,7 @@
 // The library's face towards the host: the two exports and the DLL entry point.
 #include "exports.h"
 
-#include "SEModule_base.h"
+#include "ModuleBase.h"
 #include "module_factory.h"
 
 extern "C" ORVANE_EXPORT int32_t ORVANE_CDECL getModuleProperties(int32_t moduleIndex, ModuleInfo *info) {
@@ -16,7 +16,7 @@ extern "C" ORVANE_EXPORT int32_t ORVANE_CDECL getModuleProperties(int32_t module
 extern "C" ORVANE_EXPORT ModuleRecord *ORVANE_CDECL makeModule(int32_t moduleIndex, int32_t kind,
                                                                HostCallback callback, int32_t hostValue) {
     if (moduleIndex != 0 || kind != 1) return nullptr;
-    SEModule_base *module = createModule(callback, hostValue);
+    ModuleBase *module = createModule(callback, hostValue);
     return module != nullptr ? module->moduleRecord() : nullptr;
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class SEModule_base;
+class ModuleBase;
 
 struct ModuleIdentity {
     const char *name;  // identifier and display name
@@ -16,4 +16,4 @@ struct ModuleIdentity {
 extern const ModuleIdentity moduleIdentity;
 
 // Allocates with the global allocator; null when that fails. Never throws.
-SEModule_base *createModule(HostCallback callback, int32_t hostValue) noexcept;
+ModuleBase *createModule(HostCallback callback, int32_t hostValue) noexcept;

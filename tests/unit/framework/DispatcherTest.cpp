@@ -125,7 +125,7 @@ TEST(DispatchProcessReference, EachModuleAnswersFromItsOwnRecord) {
         EXPECT_EQ(answer->referenceSize, static_cast<int32_t>(sizeof(ProcessFunctionReference)));
         EXPECT_EQ(answer->reference, &module->processReference());
         EXPECT_EQ(answer->zero, 0);
-        EXPECT_EQ(answer->reference->entry, SEModule_base::idleProcessEntry);
+        EXPECT_EQ(answer->reference->entry, ModuleBase::idleProcessEntry);
     }
     EXPECT_TRUE(journal.empty());
 }

@@ -86,9 +86,9 @@ TEST_F(Events, UnknownTypesAreIgnored) {
     EXPECT_EQ(module.pinArray()[1].status, PIN_STATUS_SETTLED);
 }
 
-void firstMember(SEModule_base &module) { static_cast<TestModule &>(module).journal.push_back("first member"); }
-void secondMember(SEModule_base &module) { static_cast<TestModule &>(module).journal.push_back("second member"); }
-void unregisteredMember(SEModule_base &module) { static_cast<TestModule &>(module).journal.push_back("unregistered"); }
+void firstMember(ModuleBase &module) { static_cast<TestModule &>(module).journal.push_back("first member"); }
+void secondMember(ModuleBase &module) { static_cast<TestModule &>(module).journal.push_back("second member"); }
+void unregisteredMember(ModuleBase &module) { static_cast<TestModule &>(module).journal.push_back("unregistered"); }
 // Only the first two are registered; the third shows a handle read past the table.
 const MemberCall memberCalls[] = {&firstMember, &secondMember, &unregisteredMember};
 

@@ -39,7 +39,7 @@ TEST(MakeModule, ReturnsACompleteRecordThatDestroysItsModule) {
     factoryJournal().clear();
     ModuleRecord *record = makeModule(0, 1, nullptr, 77);
     ASSERT_NE(record, nullptr);
-    auto *module = static_cast<SEModule_base *>(record->moduleObject);
+    auto *module = static_cast<ModuleBase *>(record->moduleObject);
     EXPECT_EQ(module->moduleRecord(), record);
     EXPECT_NE(dynamic_cast<TestModule *>(module), nullptr);
     EXPECT_EQ(record->recordSignature, 0x37913770);
@@ -47,7 +47,7 @@ TEST(MakeModule, ReturnsACompleteRecordThatDestroysItsModule) {
     EXPECT_EQ(record->hostValue, 77);
     EXPECT_EQ(record->reserved0, 0);
     EXPECT_NE(record->dispatchEntry, nullptr);
-    EXPECT_EQ(record->processEntry, SEModule_base::idleProcessEntry);
+    EXPECT_EQ(record->processEntry, ModuleBase::idleProcessEntry);
     EXPECT_NE(record->eventEntry, nullptr);
     for (uint8_t byte : record->reserved1) EXPECT_EQ(byte, 0);
 

@@ -22,7 +22,7 @@ FakeHost::~FakeHost() {
     for (const ModuleRecord *record : attached) hostsByRecord().erase(record);
 }
 
-void FakeHost::attach(SEModule_base &module) {
+void FakeHost::attach(ModuleBase &module) {
     hostsByRecord()[module.moduleRecord()] = this;
     attached.push_back(module.moduleRecord());
 }

@@ -2,7 +2,7 @@
 // values the test sets, and logs every call it receives.
 #pragma once
 
-#include "SEModule_base.h"
+#include "ModuleBase.h"
 
 #include <map>
 #include <vector>
@@ -28,7 +28,7 @@ public:
     static intptr_t ORVANE_CDECL callback(ModuleRecord *record, int32_t opcode, int32_t index, int32_t value,
                                           void *pointer, float floatValue);
 
-    void attach(SEModule_base &module);
+    void attach(ModuleBase &module);
 
     // The sample buffer the host holds for a pin; null outside 0..pinCount-1.
     float *bufferOf(int32_t pin);

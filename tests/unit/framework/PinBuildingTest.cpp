@@ -125,8 +125,8 @@ std::vector<PinBuildCase> pinBuildCases() {
     return cases;
 }
 
-bool ownValueCleared(const SEPin &pin) {
-    const SEPin::OwnValue cleared{};
+bool ownValueCleared(const Pin &pin) {
+    const Pin::OwnValue cleared{};
     return std::memcmp(&pin.ownValue, &cleared, sizeof cleared) == 0;
 }
 
@@ -139,7 +139,7 @@ void expectPins(TestModule &module, FakeHost &host, const std::vector<ExpectedPi
     ASSERT_NE(module.pinArray(), nullptr);
     for (int32_t i = 0; i < static_cast<int32_t>(expected.size()); ++i) {
         const ExpectedPin &want = expected[static_cast<size_t>(i)];
-        const SEPin &pin = module.pinArray()[i];
+        const Pin &pin = module.pinArray()[i];
         SCOPED_TRACE(::testing::Message() << "pin " << i);
         if (want.storage == Storage::NotSetUp) {
             EXPECT_FALSE(pin.isSetUp());

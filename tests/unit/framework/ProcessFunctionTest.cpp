@@ -24,8 +24,8 @@ protected:
 
 TEST_F(ProcessFunction, AtCreationIsTheIdleOneWhichDoesNothing) {
     ModuleRecord *record = module.moduleRecord();
-    EXPECT_EQ(record->processEntry, SEModule_base::idleProcessEntry);
-    EXPECT_EQ(module.processReference().entry, SEModule_base::idleProcessEntry);
+    EXPECT_EQ(record->processEntry, ModuleBase::idleProcessEntry);
+    EXPECT_EQ(module.processReference().entry, ModuleBase::idleProcessEntry);
     record->processEntry(record->moduleObject, 0, 64);
     EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(host.calls.empty()); // construction calls no host either
@@ -50,9 +50,9 @@ TEST_F(ProcessFunction, InstallingTellsTheHostOnceAfterTheRecordChanged) {
     EXPECT_EQ(journal, Journal{"run 3 29"});
 
     // Going back is a change too.
-    module.installProcessFunction(SEModule_base::idleProcessEntry);
+    module.installProcessFunction(ModuleBase::idleProcessEntry);
     EXPECT_EQ(setProcessCalls(), 2);
-    EXPECT_EQ(record->processEntry, SEModule_base::idleProcessEntry);
+    EXPECT_EQ(record->processEntry, ModuleBase::idleProcessEntry);
 }
 
 TEST(ProcessFunctionWithoutHost, InstallsWithoutTellingAnyone) {

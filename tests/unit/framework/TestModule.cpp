@@ -7,19 +7,19 @@
 const ProcessEntry TestModule::runEntry = &processEntryOf<TestModule, &TestModule::run>;
 
 TestModule::TestModule(HostCallback callback, std::vector<DescriptorRow> table, Journal &log, int32_t hostValue)
-    : SEModule_base(callback, hostValue), descriptors(std::move(table)), journal(log) {
+    : ModuleBase(callback, hostValue), descriptors(std::move(table)), journal(log) {
     describeAsks.reserve(256);
 }
 
 TestModule::~TestModule() { journal.push_back("destroyed"); }
 
-void TestModule::pinStatusChanged(SEPin *pin) {
+void TestModule::pinStatusChanged(Pin *pin) {
     journal.push_back("pinStatusChanged " + std::to_string(pin->pinNumber) + " status " + std::to_string(pin->status));
 }
 
 void TestModule::initialise() {
     journal.push_back("initialise");
-    SEModule_base::initialise();
+    ModuleBase::initialise();
 }
 
 void TestModule::aboutToDestroy() { journal.push_back("aboutToDestroy"); }
@@ -27,12 +27,12 @@ void TestModule::spareHook(int32_t, int32_t) { journal.push_back("spareHook"); }
 
 void TestModule::assignSampleRate(float rate) {
     journal.push_back("assignSampleRate " + std::to_string(rate));
-    SEModule_base::assignSampleRate(rate);
+    ModuleBase::assignSampleRate(rate);
 }
 
 void TestModule::assignBlockSize(int32_t size) {
     journal.push_back("assignBlockSize " + std::to_string(size));
-    SEModule_base::assignBlockSize(size);
+    ModuleBase::assignBlockSize(size);
 }
 
 bool TestModule::describePin(int32_t index, PinDescriptor *descriptor) {
@@ -84,7 +84,7 @@ Journal &factoryJournal() {
 
 const ModuleIdentity moduleIdentity = {"Test module", "A module for the framework's own tests"};
 
-SEModule_base *createModule(HostCallback callback, int32_t hostValue) noexcept {
+ModuleBase *createModule(HostCallback callback, int32_t hostValue) noexcept {
     try {
         return new TestModule(callback, {{PIN_KIND_STREAM}}, factoryJournal(), hostValue);
     } catch (...) {

@@ -2,7 +2,7 @@
 // virtual operation notes its call in a journal the test owns.
 #pragma once
 
-#include "SEModule_base.h"
+#include "ModuleBase.h"
 
 #include <string>
 #include <vector>
@@ -15,13 +15,13 @@ struct DescriptorRow {
     int32_t variableSlot = -1; // index into TestModule::variables; -1 for none
 };
 
-class TestModule : public SEModule_base {
+class TestModule : public ModuleBase {
 public:
     TestModule(HostCallback callback, std::vector<DescriptorRow> descriptors, Journal &journal,
                int32_t hostValue = 0);
     ~TestModule() override;
 
-    void pinStatusChanged(SEPin *pin) override;
+    void pinStatusChanged(Pin *pin) override;
     void initialise() override;
     void aboutToDestroy() override;
     void spareHook(int32_t, int32_t) override;
@@ -39,7 +39,7 @@ public:
     void run(int32_t startOffset, int32_t sampleCount);
     static const ProcessEntry runEntry;
 
-    SEPin *pinArray() { return pins; }
+    Pin *pinArray() { return pins; }
     void useMemberCalls(const MemberCall *table, int32_t count) { setMemberCalls(table, count); }
 
     std::vector<DescriptorRow> descriptors;

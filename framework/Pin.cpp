@@ -1,8 +1,8 @@
-#include "SEPin.h"
+#include "Pin.h"
 
-#include "SEModule_base.h"
+#include "ModuleBase.h"
 
-void SEPin::setUp(SEModule_base *newOwner, int32_t newPinNumber, int32_t newDataKind, void *variable) noexcept {
+void Pin::setUp(ModuleBase *newOwner, int32_t newPinNumber, int32_t newDataKind, void *variable) noexcept {
     owner = newOwner;
     pinNumber = newPinNumber;
     dataKind = newDataKind;
@@ -25,7 +25,7 @@ void SEPin::setUp(SEModule_base *newOwner, int32_t newPinNumber, int32_t newData
     valueAddress = &ownValue;
 }
 
-float SEPin::currentValue() const noexcept {
+float Pin::currentValue() const noexcept {
     if (owner == nullptr || dataKind != PIN_KIND_STREAM || valueAddress == nullptr) return 0.0f;
     // Both questions are asked, in this order, every time.
     const auto blockStart = static_cast<int32_t>(owner->callHost(HOST_GET_BLOCK_START_CLOCK, pinNumber, 0, nullptr));

@@ -1,4 +1,4 @@
-#include "SEModule_base.h"
+#include "ModuleBase.h"
 
 #include <cstring>
 #include <new>
@@ -7,11 +7,11 @@ namespace {
 
 intptr_t ORVANE_CDECL dispatchEntry(ModuleRecord *record, int32_t opcode, int32_t index, int32_t value,
                                     void *pointer, float floatValue) noexcept {
-    return static_cast<SEModule_base *>(record->moduleObject)->dispatch(opcode, index, value, pointer, floatValue);
+    return static_cast<ModuleBase *>(record->moduleObject)->dispatch(opcode, index, value, pointer, floatValue);
 }
 
 void ORVANE_CDECL eventEntry(void *moduleObject, const HostEvent *event) noexcept {
-    static_cast<SEModule_base *>(moduleObject)->handleEvent(event);
+    static_cast<ModuleBase *>(moduleObject)->handleEvent(event);
 }
 
 bool takesPin(const PinDescriptor &descriptor) {
@@ -20,9 +20,9 @@ bool takesPin(const PinDescriptor &descriptor) {
 
 } // namespace
 
-const ProcessEntry SEModule_base::idleProcessEntry = &processEntryOf<SEModule_base, &SEModule_base::idleProcess>;
+const ProcessEntry ModuleBase::idleProcessEntry = &processEntryOf<ModuleBase, &ModuleBase::idleProcess>;
 
-SEModule_base::SEModule_base(HostCallback callback, int32_t hostValue) noexcept
+ModuleBase::ModuleBase(HostCallback callback, int32_t hostValue) noexcept
     : hostCallback(callback), currentSampleRate(44100.0f), currentBlockSize(1024), pins(nullptr) {
     std::memset(&record, 0, sizeof record);
     record.recordSignature = MODULE_RECORD_SIGNATURE;
@@ -35,25 +35,25 @@ SEModule_base::SEModule_base(HostCallback callback, int32_t hostValue) noexcept
     record.processEntry = idleProcessEntry;
 }
 
-SEModule_base::~SEModule_base() { releasePins(); }
+ModuleBase::~ModuleBase() { releasePins(); }
 
-void SEModule_base::releasePins() noexcept {
+void ModuleBase::releasePins() noexcept {
     delete[] pins;
     pins = nullptr;
     pinCount = 0;
 }
 
-SEPin *SEModule_base::pinAt(int32_t pinNumber) noexcept {
+Pin *ModuleBase::pinAt(int32_t pinNumber) noexcept {
     if (pins == nullptr || pinNumber < 0 || pinNumber >= pinCount || !pins[pinNumber].isSetUp()) return nullptr;
     return &pins[pinNumber];
 }
 
-intptr_t SEModule_base::callHost(int32_t opcode, int32_t index, int32_t value, void *pointer) noexcept {
+intptr_t ModuleBase::callHost(int32_t opcode, int32_t index, int32_t value, void *pointer) noexcept {
     if (hostCallback == nullptr) return 0;
     return hostCallback(&record, opcode, index, value, pointer, 0.0f);
 }
 
-void SEModule_base::installProcessFunction(ProcessEntry entry) noexcept {
+void ModuleBase::installProcessFunction(ProcessEntry entry) noexcept {
     const ProcessFunctionReference wanted{entry, {0, 0, 0}};
     if (std::memcmp(&processFunction, &wanted, sizeof wanted) == 0) return;
     processFunction = wanted;
@@ -61,14 +61,14 @@ void SEModule_base::installProcessFunction(ProcessEntry entry) noexcept {
     callHost(HOST_SET_PROCESS_FUNCTION, 0, 0, nullptr);
 }
 
-void SEModule_base::setMemberCalls(const MemberCall *table, int32_t count) noexcept {
+void ModuleBase::setMemberCalls(const MemberCall *table, int32_t count) noexcept {
     memberCalls = table;
     memberCallCount = table != nullptr && count > 0 ? count : 0;
 }
 
-void SEModule_base::idleProcess(int32_t, int32_t) {}
+void ModuleBase::idleProcess(int32_t, int32_t) {}
 
-intptr_t SEModule_base::dispatch(int32_t opcode, int32_t index, int32_t value, void *pointer, float floatValue) {
+intptr_t ModuleBase::dispatch(int32_t opcode, int32_t index, int32_t value, void *pointer, float floatValue) {
     switch (static_cast<uint32_t>(opcode)) {
     case MODULE_INITIALISE: initialise(); return 0;
     case MODULE_DESTROY:
@@ -93,13 +93,13 @@ intptr_t SEModule_base::dispatch(int32_t opcode, int32_t index, int32_t value, v
     }
 }
 
-void SEModule_base::initialise() {
+void ModuleBase::initialise() {
     // A second initialise rebuilds from scratch rather than leaking the first set.
     releasePins();
 
     int32_t count = static_cast<int32_t>(callHost(HOST_GET_PIN_COUNT, 0, 0, nullptr));
     if (count > 0) {
-        pins = new (std::nothrow) SEPin[static_cast<size_t>(count)];
+        pins = new (std::nothrow) Pin[static_cast<size_t>(count)];
         if (pins == nullptr) count = 0; // no array: behave as a host with no pins
     } else {
         count = 0;
@@ -131,11 +131,11 @@ void SEModule_base::initialise() {
     }
 }
 
-void SEModule_base::handleEvent(const HostEvent *event) {
+void ModuleBase::handleEvent(const HostEvent *event) {
     switch (event->eventType) {
     case EVENT_PIN_STATUS: {
         // Events for pins that were never built (or before initialise) are ignored.
-        SEPin *pin = pinAt(event->target);
+        Pin *pin = pinAt(event->target);
         if (pin == nullptr) return;
         pin->status = event->intValue;
         pin->owner->pinStatusChanged(pin);
@@ -151,17 +151,17 @@ void SEModule_base::handleEvent(const HostEvent *event) {
     }
 }
 
-void SEModule_base::pinStatusChanged(SEPin *) {}
-void SEModule_base::aboutToDestroy() {}
-void SEModule_base::spareHook(int32_t, int32_t) {}
-void SEModule_base::assignSampleRate(float rate) { currentSampleRate = rate; }
-void SEModule_base::assignBlockSize(int32_t size) { currentBlockSize = size; }
-float SEModule_base::sampleRate() { return currentSampleRate; }
-int32_t SEModule_base::blockSize() { return currentBlockSize; }
-bool SEModule_base::describePin(int32_t, PinDescriptor *) { return false; }
-bool SEModule_base::spareQuery1(int32_t) { return false; }
-bool SEModule_base::spareQuery2(int32_t) { return false; }
-void SEModule_base::onSignal() {}
-void SEModule_base::onIndexedSignal(int32_t) {}
-void SEModule_base::onEventMessage(int32_t, int32_t, uint16_t) {}
-void SEModule_base::onHostMessage(int32_t, int32_t, void *) {}
+void ModuleBase::pinStatusChanged(Pin *) {}
+void ModuleBase::aboutToDestroy() {}
+void ModuleBase::spareHook(int32_t, int32_t) {}
+void ModuleBase::assignSampleRate(float rate) { currentSampleRate = rate; }
+void ModuleBase::assignBlockSize(int32_t size) { currentBlockSize = size; }
+float ModuleBase::sampleRate() { return currentSampleRate; }
+int32_t ModuleBase::blockSize() { return currentBlockSize; }
+bool ModuleBase::describePin(int32_t, PinDescriptor *) { return false; }
+bool ModuleBase::spareQuery1(int32_t) { return false; }
+bool ModuleBase::spareQuery2(int32_t) { return false; }
+void ModuleBase::onSignal() {}
+void ModuleBase::onIndexedSignal(int32_t) {}
+void ModuleBase::onEventMessage(int32_t, int32_t, uint16_t) {}
+void ModuleBase::onHostMessage(int32_t, int32_t, void *) {}

@@ -2,7 +2,7 @@
 // the current process function, and maps dispatcher opcodes to virtual calls.
 #pragma once
 
-#include "SEPin.h"
+#include "Pin.h"
 #include "host_callback.h"
 #include "host_event.h"
 #include "module_record.h"
@@ -10,28 +10,28 @@
 
 #include <cstdint>
 
-class SEModule_base;
+class ModuleBase;
 
 // The entry of a process function: a plain C function that takes the module
 // object first, so the host can call it without knowing about classes.
 template <class M, void (M::*Process)(int32_t, int32_t)>
 void ORVANE_CDECL processEntryOf(void *moduleObject, int32_t startOffset, int32_t sampleCount) noexcept {
-    (static_cast<M *>(static_cast<SEModule_base *>(moduleObject))->*Process)(startOffset, sampleCount);
+    (static_cast<M *>(static_cast<ModuleBase *>(moduleObject))->*Process)(startOffset, sampleCount);
 }
 
 // A parameterless member operation reachable through EVENT_CALL_MEMBER; the
 // event's target is an index into the module's table of these.
-using MemberCall = void (*)(SEModule_base &module);
+using MemberCall = void (*)(ModuleBase &module);
 
-class SEModule_base {
+class ModuleBase {
 public:
-    SEModule_base(HostCallback callback, int32_t hostValue) noexcept;
-    SEModule_base(const SEModule_base &) = delete;
-    SEModule_base &operator=(const SEModule_base &) = delete;
+    ModuleBase(HostCallback callback, int32_t hostValue) noexcept;
+    ModuleBase(const ModuleBase &) = delete;
+    ModuleBase &operator=(const ModuleBase &) = delete;
 
     // Virtual operations in the host's slot order; do not reorder.
-    virtual ~SEModule_base();
-    virtual void pinStatusChanged(SEPin *pin);
+    virtual ~ModuleBase();
+    virtual void pinStatusChanged(Pin *pin);
     virtual void handleEvent(const HostEvent *event);
     virtual intptr_t dispatch(int32_t opcode, int32_t index, int32_t value, void *pointer, float floatValue);
     virtual void initialise();
@@ -57,7 +57,7 @@ public:
     void installProcessFunction(ProcessEntry entry) noexcept;
 
     ModuleRecord *moduleRecord() noexcept { return &record; }
-    SEPin *pinAt(int32_t pinNumber) noexcept;
+    Pin *pinAt(int32_t pinNumber) noexcept;
     int32_t builtPinCount() const noexcept { return pinCount; }
     const ProcessFunctionReference &processReference() const noexcept { return processFunction; }
 
@@ -71,7 +71,7 @@ protected:
     ModuleRecord record;
     float currentSampleRate;
     int32_t currentBlockSize;
-    SEPin *pins;
+    Pin *pins;
     ProcessFunctionReference processFunction;
     // The instance's own answer to MODULE_GET_PROCESS_REFERENCE: valid while
     // it lives, and no other instance's call rewrites it.

@@ -5,19 +5,19 @@
 
 #include <cstdint>
 
-class SEModule_base;
+class ModuleBase;
 
-class SEPin {
+class Pin {
 public:
-    SEPin() noexcept = default;
-    SEPin(const SEPin &) = delete;
-    SEPin &operator=(const SEPin &) = delete;
-    virtual ~SEPin() = default; // a pin owns no memory
+    Pin() noexcept = default;
+    Pin(const Pin &) = delete;
+    Pin &operator=(const Pin &) = delete;
+    virtual ~Pin() = default; // a pin owns no memory
 
     // Binds a constructed pin. A stream pin without a variable asks the host for
     // its buffer here, once; other kinds without a variable keep a zero of their
     // width in ownValue, and unknown kinds get no storage at all.
-    void setUp(SEModule_base *owner, int32_t pinNumber, int32_t dataKind, void *variable) noexcept;
+    void setUp(ModuleBase *owner, int32_t pinNumber, int32_t dataKind, void *variable) noexcept;
 
     // The stream's sample at the host's current sample clock. 0.0 for anything
     // but a stream pin with a buffer and a clock at or after the block start.
@@ -34,7 +34,7 @@ public:
     };
 
     void *valueAddress = nullptr;
-    SEModule_base *owner = nullptr; // null until set up
+    ModuleBase *owner = nullptr; // null until set up
     int32_t pinNumber = 0;
     int32_t status = PIN_STATUS_SETTLED;
     int32_t dataKind = 0;
