@@ -7,19 +7,32 @@ const char bandTypeList[] = "Peak=6,LoShelf=7,HiShelf=8,LoPass=0,HiPass=1,BandPa
 
 namespace {
 
-enum class Control { Freq, Gain, Bw, Type };
-
 struct BandPinText {
     const char *name[pinsPerBand];
     const char *defaultFreq;
 };
 
-// Names and default frequencies by band; gain defaults to 0 dB, bandwidth to
-// 3 octaves, the type to Peak.
+// Names and default frequencies by band.
 constexpr BandPinText bandPinTexts[bandCount] = {
     {{"Freq1", "Gain1", "BW1", "Type1"}, "200"},   {{"Freq2", "Gain2", "BW2", "Type2"}, "500"},
     {{"Freq3", "Gain3", "BW3", "Type3"}, "2000"},  {{"Freq4", "Gain4", "BW4", "Type4"}, "5000"},
     {{"Freq5", "Gain5", "BW5", "Type5"}, "15000"},
+};
+
+// What each of a band's four pins is, in pin order: frequency, gain,
+// bandwidth, type. A null default text stands for the band's own frequency.
+struct ControlPin {
+    int32_t dataKind;
+    const char *defaultText;
+    const char *choiceList;
+    void *(*variable)(BandPins &pins);
+};
+
+constexpr ControlPin controlPins[pinsPerBand] = {
+    {PIN_KIND_STREAM, nullptr, nullptr, [](BandPins &pins) -> void * { return &pins.freqBuffer; }},
+    {PIN_KIND_STREAM, "0", nullptr, [](BandPins &pins) -> void * { return &pins.gainBuffer; }},
+    {PIN_KIND_STREAM, "3", nullptr, [](BandPins &pins) -> void * { return &pins.bwBuffer; }},
+    {PIN_KIND_CHOICE, "6", bandTypeList, [](BandPins &pins) -> void * { return &pins.type; }},
 };
 
 void setStream(PinDescriptor &d, int32_t direction, const char *name, float **variable) {
@@ -43,30 +56,13 @@ bool describeEqualiserPin(Module &module, int32_t index, PinDescriptor &descript
         return true;
     }
     const int32_t band = (index - firstBandPin) / pinsPerBand;
-    const auto control = static_cast<Control>((index - firstBandPin) % pinsPerBand);
-    BandPins &pins = module.bandPins[band];
-    const char *name = bandPinTexts[band].name[static_cast<int>(control)];
-    switch (control) {
-    case Control::Freq:
-        setStream(descriptor, PIN_DIRECTION_IN, name, &pins.freqBuffer);
-        descriptor.defaultText = bandPinTexts[band].defaultFreq;
-        break;
-    case Control::Gain:
-        setStream(descriptor, PIN_DIRECTION_IN, name, &pins.gainBuffer);
-        descriptor.defaultText = "0";
-        break;
-    case Control::Bw:
-        setStream(descriptor, PIN_DIRECTION_IN, name, &pins.bwBuffer);
-        descriptor.defaultText = "3";
-        break;
-    case Control::Type:
-        descriptor.variable = &pins.type;
-        descriptor.direction = PIN_DIRECTION_IN;
-        descriptor.dataKind = PIN_KIND_CHOICE;
-        descriptor.name = name;
-        descriptor.defaultText = "6";
-        descriptor.choiceList = bandTypeList;
-        break;
-    }
+    const int32_t control = (index - firstBandPin) % pinsPerBand;
+    const ControlPin &pin = controlPins[control];
+    descriptor.variable = pin.variable(module.bandPins[band]);
+    descriptor.direction = PIN_DIRECTION_IN;
+    descriptor.dataKind = pin.dataKind;
+    descriptor.name = bandPinTexts[band].name[control];
+    descriptor.defaultText = pin.defaultText != nullptr ? pin.defaultText : bandPinTexts[band].defaultFreq;
+    if (pin.choiceList != nullptr) descriptor.choiceList = pin.choiceList;
     return true;
 }
