@@ -22,7 +22,7 @@ constexpr double settledChange = 1e-7;
 constexpr double settledFloor = 1e-3;
 // About three minutes at 48 kHz; only absurdly narrow low bands ring longer.
 constexpr int64_t longestRun = int64_t{1} << 23;
-// Any value the module does not take for silence (its threshold is 1e-18).
+// What the output slots hold before each block: the module must not read them.
 constexpr float nonSilentResidue = 1.0f;
 
 struct ImpulseResult {

@@ -7,7 +7,7 @@
 // libraries always get exactly the same samples, which is all the comparison
 // needs.
 //
-// What the mix holds to, so that the old and the new sample loop must agree
+// What the mix holds to, so that two revisions of the sample loop must agree
 // bit for bit: the input never holds an exact zero (those would go through
 // the silence path) and is always finite; bandwidth control samples are never
 // below the floor given (0.0001 by default: 0.001 octaves).

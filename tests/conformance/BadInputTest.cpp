@@ -56,13 +56,14 @@ TEST(BadInput, NonFiniteControlsGiveWayToAFreshDesignOnceSaneValuesReturn) {
         {"low-pass bandwidth NaN", Control::Bw, notANumber, LoPass}, {"low-pass bandwidth +inf", Control::Bw, inf, LoPass},
         {"low-pass bandwidth -inf", Control::Bw, -inf, LoPass}, {"low-pass frequency NaN", Control::Freq, notANumber, LoPass},
     };
-    // Bad values during [0, 64), polled at 0 and 32 over a silent input that
-    // is not skipped; sane values and a signal from 64, where the next poll is.
+    // Bad values during [0, 64), polled at 0 and 32 over an input too small to
+    // matter (but not zero, so it is filtered and polled); sane values and a
+    // signal from 64, where the next poll is.
     constexpr int32_t badUntil = 64;
     constexpr int32_t length = 192;
     constexpr int32_t band = 2;
     std::vector<float> input = noise(length);
-    std::fill(input.begin(), input.begin() + badUntil, 0.0f);
+    for (int32_t i = 0; i < badUntil; ++i) input[static_cast<size_t>(i)] *= 1e-30f;
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +78,8 @@ TEST(BadInput, NonFiniteControlsGiveWayToAFreshDesignOnceSaneValuesReturn) {
         rig.instance.initialise();
         rig.instance.process(0, length);
 
-        // What the bands hold from the silent stretch is of the order of the
-        // nudges, far below the tolerance, unless it is not finite.
+        // What the bands hold from the quiet stretch is far below the
+        // tolerance, unless it is not finite.
         ReferenceCascade reference;
         reference.design(controls, radiansPerHertzAt(44100.0f));
         const std::vector<float> tail(input.begin() + badUntil, input.end());
@@ -208,7 +209,7 @@ TEST(BadInput, NullBuffersAreNeitherReadNorWritten) {
 
 TEST(BadInput, TwentyKilohertzAtLowSampleRatesStaysFiniteAndDecays) {
     // Noise, then an input too small to matter but not zero, so that nothing
-    // is skipped or nudged and what remains is the bands' own ringing.
+    // is skipped and what remains is the bands' own ringing.
     constexpr int32_t excited = 1024;
     constexpr int32_t length = 16384;
     constexpr int32_t tail = 1024;
