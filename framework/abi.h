@@ -1,7 +1,13 @@
 /* Portability macros shared by every wire header.
  * The host calls plain C functions with the C calling convention; on 32-bit
  * Windows that has to be spelled out because member functions default to
- * thiscall and some toolchains default free functions to stdcall. */
+ * thiscall and some toolchains default free functions to stdcall.
+ *
+ * Threads: the library starts none and takes no locks, so every entry runs on
+ * the thread that calls it. Instances share nothing that changes a result:
+ * different instances may run on different threads at once, while the calls
+ * into one instance (dispatch, process, event) must not overlap; the host
+ * serialises them. */
 #ifndef ORVANE_FRAMEWORK_ABI_H
 #define ORVANE_FRAMEWORK_ABI_H
 

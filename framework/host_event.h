@@ -8,7 +8,8 @@
 extern "C" {
 #endif
 
-/* Filled and owned by the host; the module reads the first 20 bytes only.
+/* Filled and owned by the host; the module reads the first 20 bytes only, and
+ * only during the eventEntry call that passes it, keeping no pointer to it.
  * target is a pin number for EVENT_PIN_STATUS and, for EVENT_CALL_MEMBER, a
  * handle into the module's own table of member calls (never a code address). */
 typedef struct HostEvent {

@@ -8,8 +8,9 @@
 extern "C" {
 #endif
 
-/* Owned by the host; the library writes only the named fields. The texts are
- * constants of the library, valid while it is loaded. */
+/* Owned by the host; the library writes only the named fields, and only
+ * during the getModuleProperties call that passes it. The texts are static
+ * constants of the library, valid while it is loaded, from any thread. */
 typedef struct ModuleInfo {
     const char *identifier;
     const char *displayName; /* the very same storage as identifier */

@@ -12,23 +12,28 @@ extern "C" {
 
 struct ModuleRecord;
 
-/* Host -> module opcodes; the host calls it with the record's own address.
+/* Host -> module opcodes; the host calls it with the record's own address, on
+ * any thread, but never overlapping another call into the same instance.
  * The result is pointer-sized because MODULE_GET_PROCESS_REFERENCE answers an
  * address (an int32 on the 32-bit wire). */
 typedef intptr_t(ORVANE_CDECL *DispatchEntry)(struct ModuleRecord *record, int32_t opcode, int32_t index,
                                               int32_t value, void *pointer, float floatValue);
 
 /* Filters samples [startOffset, startOffset + sampleCount) of every buffer.
- * moduleObject is the record's moduleObject, not the record. Never allocates. */
+ * moduleObject is the record's moduleObject, not the record. Never allocates.
+ * Serialised with the instance's other calls, like the dispatcher; the buffers
+ * are the host's and must be valid for the whole call. */
 typedef void(ORVANE_CDECL *ProcessEntry)(void *moduleObject, int32_t startOffset, int32_t sampleCount);
 
-/* Delivers one event; the host owns the event and it is only read. */
+/* Delivers one event; the host owns the event, and it is only read, during
+ * this call. Serialised with the instance's other calls. */
 typedef void(ORVANE_CDECL *EventEntry)(void *moduleObject, const HostEvent *event);
 
 enum { MODULE_RECORD_SIGNATURE = 0x37913770, MODULE_RECORD_REVISION = 1 };
 
-/* Valid from makeModule until MODULE_DESTROY returns. Only installProcessFunction
- * changes it after creation (processEntry). */
+/* Valid from makeModule until MODULE_DESTROY returns; nothing may touch it
+ * afterwards. Only installProcessFunction changes it after creation
+ * (processEntry), and only within the instance's own calls. */
 typedef struct ModuleRecord {
     int32_t recordSignature;
     int32_t recordRevision;
@@ -41,13 +46,16 @@ typedef struct ModuleRecord {
     uint8_t reserved1[16];
 } ModuleRecord;
 
-/* Names the current process function; its entry always equals processEntry. */
+/* Names the current process function; its entry always equals processEntry.
+ * The instance's own, rewritten only by its own calls, like processEntry. */
 typedef struct ProcessFunctionReference {
     ProcessEntry entry;
     int32_t zero[3];
 } ProcessFunctionReference;
 
-/* One per instance, valid while the instance lives. */
+/* One per instance, valid while the instance lives; it and the reference it
+ * points at are rewritten only by that instance's own calls, so another
+ * instance's thread never changes them. */
 typedef struct ProcessReferenceAnswer {
     int32_t one;
     int32_t referenceSize;
@@ -57,13 +65,21 @@ typedef struct ProcessReferenceAnswer {
 
 /* Dispatcher opcodes, compared unsigned; any other value does nothing. */
 enum {
+    /* builds the pins, asking the host through the callback, and installs the
+     * process function */
     MODULE_INITIALISE = 0,
+    /* frees the instance; its record and every address it answered are gone
+     * on return */
     MODULE_DESTROY = 1,
     MODULE_SET_SAMPLE_RATE = 2,
     MODULE_SET_BLOCK_SIZE = 3,
+    /* pointer: the host's PinDescriptor, written only during this call; the
+     * texts it receives are static, valid while the library is loaded */
     MODULE_DESCRIBE_PIN = 6,
     MODULE_SIGNAL = 8,
     MODULE_HOST_MESSAGE = 12,
+    /* answer: the instance's own ProcessReferenceAnswer, valid until it is
+     * destroyed */
     MODULE_GET_PROCESS_REFERENCE = 13
 };
 

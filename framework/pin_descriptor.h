@@ -8,7 +8,12 @@
 extern "C" {
 #endif
 
-/* The texts are constants of the module, valid for the library's life. */
+/* The host's record for MODULE_DESCRIBE_PIN, written only during that call;
+ * the module keeps no pointer to it. The texts are static constants of the
+ * module, valid for the library's life, from any thread. variable is a member
+ * of the instance, valid until it is destroyed; a stream pin's variable holds
+ * the address of a host buffer, which must stay valid for the process calls
+ * that read it. */
 typedef struct PinDescriptor {
     void *variable; /* module member holding the value, or null: the pin keeps it */
     int32_t direction;
