@@ -2,36 +2,24 @@
 // reference cascade and the in-process checks.
 #pragma once
 
+#include "EqualiserLayout.h"
+
 #include <array>
 #include <cstdint>
 
 namespace orvane::bench {
 
 constexpr float sampleRate = 44100.0f;
-constexpr int32_t bands = 5;
 constexpr int32_t steadyBlockSize = 256;
 
-// Choice values of the Type pins.
-enum BandTypeChoice : int16_t {
-    lowPass = 0,
-    highPass = 1,
-    bandPassConstantSkirt = 2,
-    bandPassUnityPeak = 3,
-    notch = 4,
-    allPass = 5,
-    peaking = 6,
-    lowShelf = 7,
-    highShelf = 8
-};
-
 struct BandSetting {
-    int16_t type;
+    host::BandType type;
     float frequencyHz;
     float gainDb;
     float bandwidthOctaves;
 };
 
-using EqualiserSetting = std::array<BandSetting, bands>;
+using EqualiserSetting = std::array<BandSetting, host::equaliserBandCount>;
 
 // Five peaking bands: 200 Hz +6 dB 1 oct, 500 Hz -4 dB 1 oct, 2 kHz +3 dB 2 oct,
 // 5 kHz -6 dB 1 oct, 15 kHz +2 dB 1 oct.

@@ -15,20 +15,22 @@ DesignCost measureDesignCost(int32_t rounds) {
     auto nextFrequency = [&frequency] { return frequency = frequency > 4000.0f ? 1000.0f : frequency + 0.37f; };
     const std::vector<TimedCase> cases = {
         {"peak-frequency", {}, [&] {
-             for (int32_t i = 0; i < designs; ++i) peak.design(peaking, nextFrequency(), 1.0f, 3.0f, radiansPerHertz);
+             for (int32_t i = 0; i < designs; ++i) {
+                 peak.design(host::Peak, nextFrequency(), 1.0f, 3.0f, radiansPerHertz);
+             }
              return static_cast<int64_t>(designs);
          }},
         {"peak-all", {}, [&] {
              for (int32_t i = 0; i < designs; ++i) {
                  const float f = nextFrequency();
-                 peakAll.design(peaking, f, 1.0f + f * 1e-4f, 3.0f + f * 1e-4f, radiansPerHertz);
+                 peakAll.design(host::Peak, f, 1.0f + f * 1e-4f, 3.0f + f * 1e-4f, radiansPerHertz);
              }
              return static_cast<int64_t>(designs);
          }},
         {"types-0-5", {}, [&] {
              for (int32_t i = 0; i < designs; ++i) {
                  const float f = nextFrequency();
-                 notchBand.design(notch, f, 1.0f + f * 1e-4f, 0.0f, radiansPerHertz);
+                 notchBand.design(host::Notch, f, 1.0f + f * 1e-4f, 0.0f, radiansPerHertz);
              }
              return static_cast<int64_t>(designs);
          }},

@@ -13,12 +13,13 @@ constexpr int32_t controlsPerBand = 3;
 
 DirectEqualiser::DirectEqualiser(int32_t blockSize, const CascadeKernel &cascadeKernel)
     : module(new Module(nullptr, 0)), kernel(&cascadeKernel), inputSamples(static_cast<size_t>(blockSize)),
-      outputSamples(static_cast<size_t>(blockSize)), streams(static_cast<size_t>(bands * controlsPerBand)) {
+      outputSamples(static_cast<size_t>(blockSize)),
+      streams(static_cast<size_t>(host::equaliserBandCount * controlsPerBand)) {
     module->assignSampleRate(sampleRate);
     module->initialise();
     module->inputBuffer = inputSamples.data();
     module->outputBuffer = outputSamples.data();
-    for (int32_t band = 0; band < bands; ++band) {
+    for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
         for (int32_t control = 0; control < controlsPerBand; ++control) {
             setStream(band, control, std::vector<float>(static_cast<size_t>(blockSize), 0.0f));
         }
@@ -35,7 +36,7 @@ void DirectEqualiser::setStream(int32_t band, int32_t control, std::vector<float
 
 void DirectEqualiser::setAll(const EqualiserSetting &setting) {
     const size_t length = outputSamples.size();
-    for (int32_t band = 0; band < bands; ++band) {
+    for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
         const BandSetting &s = setting[static_cast<size_t>(band)];
         setStream(band, 0, std::vector<float>(length, controlSample(s.frequencyHz)));
         setStream(band, 1, std::vector<float>(length, controlSample(s.gainDb)));

@@ -13,8 +13,7 @@
 
 namespace orvane::bench {
 
-// In pin order within a band.
-enum class BandControl { frequency = 0, gain = 1, bandwidth = 2 };
+enum class BandControl { frequency, gain, bandwidth };
 
 class HostedEqualiser {
 public:
@@ -31,7 +30,7 @@ public:
 
     // Filters `count` samples of `input` into the output buffer.
     void process(const float *input, int32_t count) {
-        pointStream(inputPin, input);
+        pointStream(host::inputPin, input);
         instance.process(0, count);
     }
 
@@ -39,14 +38,8 @@ public:
     int32_t blockSize() const { return capacity; }
 
 private:
-    // Pin 0 is the input, then frequency, gain, bandwidth and type of each
-    // band, then the output; the constructor checks the names.
-    static constexpr int32_t inputPin = 0;
-    static constexpr int32_t firstBandPin = 1;
-    static constexpr int32_t pinsPerBand = 4;
-    static constexpr int32_t outputPin = 21;
+    // The pins are taken by number; the constructor checks their names.
     static int32_t controlPin(int32_t band, BandControl control);
-    static int32_t typePin(int32_t band);
 
     void pointStream(int32_t pin, const float *samples) {
         // What a host does: write the buffer's address into the member the
@@ -57,7 +50,7 @@ private:
     host::ModuleInstance instance;
     int32_t capacity;
     float *outputBuffer = nullptr;
-    std::array<void *, 22> streamVariables{};
+    std::array<void *, host::equaliserPinCount> streamVariables{};
 };
 
 } // namespace orvane::bench

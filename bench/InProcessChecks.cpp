@@ -43,7 +43,7 @@ Played playSequence(int32_t blocks, const CascadeKernel &kernel) {
     for (int32_t b = 0; b < 3 * blocks; ++b) {
         const int32_t phase = b / blocks;
         if (b == blocks) {
-            for (int32_t k = 0; k < bands; ++k) {
+            for (int32_t k = 0; k < host::equaliserBandCount; ++k) {
                 const BandSetting &s = peakShelfSetting[static_cast<size_t>(k)];
                 equaliser.setStream(k, 0, controlRamp(steadyBlockSize, s.frequencyHz * 0.8f, s.frequencyHz * 1.25f));
                 equaliser.setStream(k, 1, controlRamp(steadyBlockSize, s.gainDb - 3.0f, s.gainDb + 3.0f));
@@ -60,7 +60,7 @@ Played playSequence(int32_t blocks, const CascadeKernel &kernel) {
         played.output.insert(played.output.end(), equaliser.output().begin(), equaliser.output().end());
         // The last band's newest output history is the block's last output
         // before rounding; zero once the tail is at rest, in both paths alike.
-        played.lastSamples.push_back(equaliser.object().bands[bands - 1]->y1);
+        played.lastSamples.push_back(equaliser.object().bands[host::equaliserBandCount - 1]->y1);
     }
     return played;
 }

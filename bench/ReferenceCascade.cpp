@@ -30,7 +30,7 @@ ReferenceCascade::ReferenceCascade(const EqualiserSetting &setting) {
 }
 
 void ReferenceCascade::process(const float *input, float *output, int32_t count) {
-    std::array<Biquad, bands> s = sections;
+    std::array<Biquad, host::equaliserBandCount> s = sections;
     for (int32_t i = 0; i < count; ++i) {
         double x = input[i];
         for (Biquad &b : s) {
@@ -47,7 +47,7 @@ void ReferenceCascade::process(const float *input, float *output, int32_t count)
 }
 
 void ReferenceCascade::processInputFirst(const float *input, float *output, int32_t count) {
-    std::array<Biquad, bands> s = sections;
+    std::array<Biquad, host::equaliserBandCount> s = sections;
     for (int32_t i = 0; i < count; ++i) {
         double x = input[i];
         for (Biquad &b : s) {

@@ -30,7 +30,7 @@ public:
     void processInputFirst(const float *input, float *output, int32_t count);
 
 private:
-    std::array<Biquad, bands> sections;
+    std::array<Biquad, host::equaliserBandCount> sections;
 };
 
 } // namespace orvane::bench

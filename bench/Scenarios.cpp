@@ -48,7 +48,7 @@ Scenarios::Scenarios(const host::ModuleLibrary &moduleLibrary, const ScenarioSiz
         sharedControlVoices.push_back(std::make_unique<HostedEqualiser>(library, polyphonyBlockSize));
         HostedEqualiser &shared = *sharedControlVoices.back();
         shared.setAll(steadySetting);
-        for (int32_t band = 0; band < bands; ++band) {
+        for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
             for (BandControl control : {BandControl::frequency, BandControl::gain, BandControl::bandwidth}) {
                 shared.pointControl(band, control, sharedControlVoices.front()->controlBuffer(band, control));
             }
@@ -74,7 +74,7 @@ Scenarios::~Scenarios() = default;
 void Scenarios::fillAutomation(HostedEqualiser &equaliser, const EqualiserSetting &base) {
     equaliser.setAll(base);
     const int32_t length = equaliser.blockSize();
-    for (int32_t band = 0; band < bands; ++band) {
+    for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
         const BandSetting &setting = base[static_cast<size_t>(band)];
         const std::vector<float> streams[] = {
             controlRamp(length, setting.frequencyHz * 0.8f, setting.frequencyHz * 1.25f),

@@ -13,10 +13,7 @@ namespace orvane::fuzz {
 
 namespace {
 
-constexpr int32_t inputPin = 0;
-constexpr int32_t outputPin = 21;
 constexpr int32_t maxWorlds = 2;
-constexpr int16_t defaultType = 6;
 
 // The host callback finds its host and instance from the record's hostValue,
 // which the host chose at makeModule.
@@ -24,11 +21,6 @@ constexpr int32_t hostValueTag = 0x4F560000;
 EmulatedHost *hosts[maxWorlds] = {};
 
 int32_t hostValueOf(int32_t world, int slot) { return hostValueTag | (world << 8) | slot; }
-
-int32_t freqPin(int32_t band) { return 1 + 4 * band; }
-int32_t gainPin(int32_t band) { return 2 + 4 * band; }
-int32_t bwPin(int32_t band) { return 3 + 4 * band; }
-int32_t typePin(int32_t band) { return 4 + 4 * band; }
 
 // The twin whose output blocks come full of garbage, and the garbage: a NaN
 // with a payload no filter makes.
@@ -44,7 +36,7 @@ const float staleOutput = [] {
 // the output can come of what it held.
 bool isOnlyOutput(const ProcessBuffers &buffers) {
     if (buffers.output == buffers.input) return false;
-    for (int32_t k = 0; k < equaliserBands; ++k) {
+    for (int32_t k = 0; k < host::equaliserBandCount; ++k) {
         if (buffers.output == buffers.freq[k] || buffers.output == buffers.gain[k] || buffers.output == buffers.bw[k]) {
             return false;
         }
@@ -120,7 +112,7 @@ void EmulatedHost::create(int slotIndex, int32_t moduleIndex, int32_t kind, bool
 
     // What a host does before it runs an instance: read the pins, give the
     // choice pins their default and connect the streams.
-    for (int32_t pin = 0; pin < equaliserPins; ++pin) {
+    for (int32_t pin = 0; pin < host::equaliserPinCount; ++pin) {
         PinDescriptor descriptor{};
         require(record->dispatchEntry(record, MODULE_DESCRIBE_PIN, pin, 0, &descriptor, 0.0f) == 1,
                 "the module describes 22 pins");
@@ -132,7 +124,7 @@ void EmulatedHost::create(int slotIndex, int32_t moduleIndex, int32_t kind, bool
         slot.boundBuffer[pin] = noBuffer;
         log.push_back(offsetInModule(slot, descriptor.variable));
     }
-    for (int32_t band = 0; band < equaliserBands; ++band) setType(slotIndex, band, defaultType);
+    for (int32_t band = 0; band < host::equaliserBandCount; ++band) setType(slotIndex, band, host::Peak);
     bindLayout(slotIndex, Separate);
 }
 
@@ -171,7 +163,8 @@ void EmulatedHost::dispatch(int slotIndex, int32_t opcode, int32_t index, int32_
         slot.sampleRate = floatValue;
         break;
     case MODULE_DESCRIBE_PIN:
-        require(result == (index >= 0 && index < equaliserPins ? 1 : 0), "pins 0 to 21 are described, no others");
+        require(result == (index >= 0 && index < host::equaliserPinCount ? 1 : 0),
+                "pins 0 to 21 are described, no others");
         if (result == 1) {
             require(descriptor->variable == slot.variables[index], "a pin's member stays where it was");
             log.push_back(descriptor->direction);
@@ -203,19 +196,19 @@ void EmulatedHost::bindLayout(int slotIndex, int32_t layout) {
     const auto connect = [&](int32_t pin, int32_t buffer) {
         bindStream(slotIndex, pin, connected ? buffer : noBuffer);
     };
-    connect(inputPin, inputBuffer);
-    connect(outputPin, layout == InPlace ? inputBuffer : layout == OutputIsControl ? bwBuffer : outputBuffer);
-    for (int32_t band = 0; band < equaliserBands; ++band) {
-        connect(freqPin(band), freqBuffer);
-        connect(gainPin(band), gainBuffer);
-        connect(bwPin(band), bwBuffer);
+    connect(host::inputPin, inputBuffer);
+    connect(host::outputPin, layout == InPlace ? inputBuffer : layout == OutputIsControl ? bwBuffer : outputBuffer);
+    for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
+        connect(host::frequencyPin(band), freqBuffer);
+        connect(host::gainPin(band), gainBuffer);
+        connect(host::bandwidthPin(band), bwBuffer);
     }
 }
 
 void EmulatedHost::setType(int slotIndex, int32_t band, int16_t type) {
     Slot &slot = slots[static_cast<size_t>(slotIndex)];
     if (slot.record == nullptr) return;
-    std::memcpy(slot.variables[typePin(band)], &type, sizeof type);
+    std::memcpy(slot.variables[host::typePin(band)], &type, sizeof type);
     slot.types[band] = type;
 }
 
@@ -239,7 +232,7 @@ void EmulatedHost::process(int slotIndex, int32_t start, int32_t count) {
     if (processes && world == garbageWorld && isOnlyOutput(buffers)) {
         // What the output block held must not matter: this twin hands it over
         // full of garbage, the other as it stands.
-        std::vector<float> &output = pool[static_cast<size_t>(slot.boundBuffer[outputPin])];
+        std::vector<float> &output = pool[static_cast<size_t>(slot.boundBuffer[host::outputPin])];
         std::fill(output.begin() + start, output.begin() + start + count, staleOutput);
     }
     const std::array<std::vector<float>, bufferCount> before = pool;
@@ -281,7 +274,7 @@ void EmulatedHost::sendEvent(int slotIndex, const HostEvent &event, int32_t samp
 
     heard.clear();
     // Only the input's present sample may be read.
-    const float *input = bufferAddress(slot.boundBuffer[inputPin]);
+    const float *input = bufferAddress(slot.boundBuffer[host::inputPin]);
     poisonPoolOutside(position, input != nullptr ? 1 : 0, input);
     slot.eventEntry(slot.record->moduleObject, delivered.get());
     unpoisonPool();
@@ -329,8 +322,9 @@ intptr_t EmulatedHost::answer(Slot &slot, ModuleRecord *record, int32_t opcode, 
     case HOST_GET_SAMPLE_CLOCK: return slot.sampleClock;
     case HOST_GET_BLOCK_START_CLOCK: return slot.blockStartClock;
     case HOST_GET_PIN_BUFFER:
-        return index >= 0 && index < equaliserPins ? reinterpret_cast<intptr_t>(bufferAddress(slot.boundBuffer[index]))
-                                                  : 0;
+        return index >= 0 && index < host::equaliserPinCount
+                   ? reinterpret_cast<intptr_t>(bufferAddress(slot.boundBuffer[index]))
+                   : 0;
     case HOST_SET_PROCESS_FUNCTION:
         require(record->processEntry != slot.processEntry,
                 "the host is told of a new process function, after the change");
@@ -348,7 +342,7 @@ void EmulatedHost::initialised(Slot &slot) {
     const bool rateUsable = slot.sampleRate > 0.0f && std::isfinite(slot.sampleRate);
     slot.finiteOutput.initialised(rateUsable);
     const int32_t hostPins = slot.withCallback ? std::max(slot.pinCountAnswer, 0) : 0;
-    slot.pinsSetUp = std::min(hostPins, equaliserPins); // no descriptor repeats
+    slot.pinsSetUp = std::min(hostPins, host::equaliserPinCount); // no descriptor repeats
     std::fill(std::begin(slot.pinStatus), std::end(slot.pinStatus), PIN_STATUS_SETTLED);
 }
 
@@ -381,10 +375,10 @@ void EmulatedHost::checkProcessReference(const Slot &slot, intptr_t answer) {
 }
 
 void EmulatedHost::checkStatusForwarding(const Slot &slot, int32_t position) {
-    const bool bothEndsSetUp = slot.pinsSetUp > outputPin;
-    int32_t expected = slot.pinStatus[inputPin];
+    const bool bothEndsSetUp = slot.pinsSetUp > host::outputPin;
+    int32_t expected = slot.pinStatus[host::inputPin];
     if (expected < PIN_STATUS_STREAMING) {
-        const float *input = bufferAddress(slot.boundBuffer[inputPin]);
+        const float *input = bufferAddress(slot.boundBuffer[host::inputPin]);
         const float present = input != nullptr ? input[position] : 0.0f;
         if (present == 0.0f) expected = PIN_STATUS_SINGLE_STEP;
     }
@@ -392,7 +386,7 @@ void EmulatedHost::checkStatusForwarding(const Slot &slot, int32_t position) {
     for (const HeardCall &call : heard) {
         if (call.opcode != HOST_TRANSMIT_PIN_STATUS) continue;
         ++transmits;
-        require(call.index == outputPin, "the status goes to the output pin");
+        require(call.index == host::outputPin, "the status goes to the output pin");
         require(call.value == expected, "the output's status follows the input's, a silent one as a single step");
         require(static_cast<int32_t>(call.pointer) == slot.sampleClock, "the status carries the sample clock");
     }
@@ -405,12 +399,12 @@ float *EmulatedHost::bufferAddress(int32_t buffer) {
 
 ProcessBuffers EmulatedHost::boundBuffers(const Slot &slot) {
     ProcessBuffers buffers{};
-    buffers.input = bufferAddress(slot.boundBuffer[inputPin]);
-    buffers.output = bufferAddress(slot.boundBuffer[outputPin]);
-    for (int32_t k = 0; k < equaliserBands; ++k) {
-        buffers.freq[k] = bufferAddress(slot.boundBuffer[freqPin(k)]);
-        buffers.gain[k] = bufferAddress(slot.boundBuffer[gainPin(k)]);
-        buffers.bw[k] = bufferAddress(slot.boundBuffer[bwPin(k)]);
+    buffers.input = bufferAddress(slot.boundBuffer[host::inputPin]);
+    buffers.output = bufferAddress(slot.boundBuffer[host::outputPin]);
+    for (int32_t k = 0; k < host::equaliserBandCount; ++k) {
+        buffers.freq[k] = bufferAddress(slot.boundBuffer[host::frequencyPin(k)]);
+        buffers.gain[k] = bufferAddress(slot.boundBuffer[host::gainPin(k)]);
+        buffers.bw[k] = bufferAddress(slot.boundBuffer[host::bandwidthPin(k)]);
         buffers.type[k] = slot.types[k];
     }
     return buffers;

@@ -7,6 +7,7 @@
 // stream, so that the twins differ if the module reads what was there.
 #pragma once
 
+#include "EqualiserLayout.h"
 #include "FiniteOutputCondition.h"
 #include "exports.h"
 #include "module_record.h"
@@ -23,7 +24,6 @@ public:
     static constexpr int slotCount = 3;
     static constexpr int bufferCount = 6;
     static constexpr int32_t bufferCapacity = 512;
-    static constexpr int32_t equaliserPins = 22;
     static constexpr int32_t noBuffer = -1;
 
     // How a host may wire all the stream pins of an instance at once. The
@@ -78,17 +78,17 @@ private:
         DispatchEntry dispatchEntry = nullptr;
         EventEntry eventEntry = nullptr;
         ProcessEntry processEntry = nullptr; // changes only when the host is told
-        void *variables[equaliserPins] = {};
-        int32_t dataKinds[equaliserPins] = {};
-        int32_t boundBuffer[equaliserPins] = {};
-        int16_t types[equaliserBands] = {};
-        int32_t pinCountAnswer = equaliserPins;
+        void *variables[host::equaliserPinCount] = {};
+        int32_t dataKinds[host::equaliserPinCount] = {};
+        int32_t boundBuffer[host::equaliserPinCount] = {};
+        int16_t types[host::equaliserBandCount] = {};
+        int32_t pinCountAnswer = host::equaliserPinCount;
         int32_t sampleClock = 0;
         int32_t blockStartClock = 0;
         float sampleRate = 44100.0f;
         bool initialised = false;
         int32_t pinsSetUp = 0;
-        int32_t pinStatus[equaliserPins] = {};
+        int32_t pinStatus[host::equaliserPinCount] = {};
         FiniteOutputCondition finiteOutput;
     };
 

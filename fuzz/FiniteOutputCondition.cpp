@@ -13,7 +13,7 @@ constexpr int32_t pollInterval = 32;
 constexpr float startingLastFreq = -10.0f;
 constexpr float startingLastGain = -1000.0f;
 constexpr float startingLastBw = -5.0f;
-constexpr int32_t startingLastType = 6;
+constexpr int32_t startingLastType = host::Peak;
 constexpr int32_t startingBandType = -6;
 
 // The polls among `processed` samples when `untilPoll` processed samples pass
@@ -30,7 +30,7 @@ void FiniteOutputCondition::initialised(bool rateUsable) {
     scheduleKnown = true;
     untilPoll = 0;
     surelyAtRest = true;
-    for (int32_t k = 0; k < equaliserBands; ++k) {
+    for (int32_t k = 0; k < host::equaliserBandCount; ++k) {
         lastType[k] = startingLastType;
         designedType[k] = startingBandType;
         counted[k] = {startingLastFreq, startingLastGain, startingLastBw};
@@ -40,7 +40,7 @@ void FiniteOutputCondition::initialised(bool rateUsable) {
 }
 
 std::vector<bool> FiniteOutputCondition::beforeProcess(const ProcessBuffers &buffers, int32_t start, int32_t count) {
-    for (int32_t k = 0; k < equaliserBands; ++k) {
+    for (int32_t k = 0; k < host::equaliserBandCount; ++k) {
         if (buffers.output == buffers.freq[k] || buffers.output == buffers.gain[k] || buffers.output == buffers.bw[k]) {
             holds = false;
         }
@@ -59,7 +59,7 @@ std::vector<bool> FiniteOutputCondition::beforeProcess(const ProcessBuffers &buf
     }
 
     const PollRange polls = followSchedule(buffers.input, start, end);
-    for (int32_t k = 0; k < equaliserBands; ++k) followBand(k, buffers, start, end, polls);
+    for (int32_t k = 0; k < host::equaliserBandCount; ++k) followBand(k, buffers, start, end, polls);
     if (!holds) mustBeFinite.assign(mustBeFinite.size(), false);
     return mustBeFinite;
 }

@@ -30,22 +30,22 @@
 // every reading clears it.
 #pragma once
 
+#include "EqualiserLayout.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace orvane::fuzz {
-
-constexpr int32_t equaliserBands = 5;
 
 // The streams and types of one instance as the host has bound them; null
 // where a stream is unbound.
 struct ProcessBuffers {
     const float *input;
     const float *output;
-    const float *freq[equaliserBands];
-    const float *gain[equaliserBands];
-    const float *bw[equaliserBands];
-    int16_t type[equaliserBands];
+    const float *freq[host::equaliserBandCount];
+    const float *gain[host::equaliserBandCount];
+    const float *bw[host::equaliserBandCount];
+    int16_t type[host::equaliserBandCount];
 };
 
 class FiniteOutputCondition {
@@ -88,14 +88,14 @@ private:
     // Per band, the values its change test last compared against, where they
     // are known; unknownType where not.
     static constexpr int32_t unknownType = INT32_MIN;
-    int32_t lastType[equaliserBands] = {};
-    int32_t designedType[equaliserBands] = {};
+    int32_t lastType[host::equaliserBandCount] = {};
+    int32_t designedType[host::equaliserBandCount] = {};
     // Controls from which the count below goes on: at least as many redesigns
     // are counted as the band made, plus one if its last read values differ
     // from these.
-    Controls counted[equaliserBands] = {};
-    bool countedAreLastRead[equaliserBands] = {};
-    int64_t redesignsKeepingHistory[equaliserBands] = {};
+    Controls counted[host::equaliserBandCount] = {};
+    bool countedAreLastRead[host::equaliserBandCount] = {};
+    int64_t redesignsKeepingHistory[host::equaliserBandCount] = {};
 };
 
 } // namespace orvane::fuzz

@@ -37,7 +37,6 @@ constexpr int maxActions = 256;
 constexpr int32_t minPinCount = -4;
 constexpr int32_t maxPinCount = 64;
 constexpr int32_t capacity = EmulatedHost::bufferCapacity;
-constexpr int32_t controlsPerBand = 4;
 constexpr int32_t automationStep = 32;
 
 enum class Kind : uint8_t {
@@ -69,9 +68,13 @@ struct Action {
 
 int32_t streamPin(FuzzedDataProvider &input) {
     // Every pin but the five Type pins.
-    int32_t pin = input.ConsumeIntegralInRange<int32_t>(0, 16);
-    if (pin == 16) return 21;
-    return pin + pin / (controlsPerBand - 1);
+    constexpr int32_t controlsPerBand = 3;
+    const int32_t pick = input.ConsumeIntegralInRange<int32_t>(0, controlsPerBand * host::equaliserBandCount + 1);
+    if (pick == 0) return host::inputPin;
+    if (pick > controlsPerBand * host::equaliserBandCount) return host::outputPin;
+    const int32_t band = (pick - 1) / controlsPerBand;
+    const int32_t controls[controlsPerBand] = {host::frequencyPin(band), host::gainPin(band), host::bandwidthPin(band)};
+    return controls[(pick - 1) % controlsPerBand];
 }
 
 std::vector<float> samplePattern(FuzzedDataProvider &input, int32_t length) {
@@ -119,7 +122,7 @@ Action readAction(FuzzedDataProvider &input) {
     case Kind::SetSampleRate: action.real = interestingSampleRate(input); break;
     case Kind::Dispatch:
         action.a = input.ConsumeBool() ? input.ConsumeIntegralInRange<int32_t>(0, 15) : interestingInt(input, 0, 15);
-        action.b = interestingInt(input, -3, EmulatedHost::equaliserPins + 2);
+        action.b = interestingInt(input, -3, host::equaliserPinCount + 2);
         action.c = interestingInt(input, -4, 8192);
         action.real = input.ConsumeBool() ? interestingSampleRate(input) : interestingSample(input);
         action.byte = input.ConsumeIntegral<uint8_t>();
@@ -132,7 +135,7 @@ Action readAction(FuzzedDataProvider &input) {
         action.a = input.ConsumeIntegralInRange<int32_t>(0, EmulatedHost::layoutCount - 1);
         break;
     case Kind::SetType:
-        action.a = input.ConsumeIntegralInRange<int32_t>(0, equaliserBands - 1);
+        action.a = input.ConsumeIntegralInRange<int32_t>(0, host::equaliserBandCount - 1);
         action.b = interestingType(input);
         break;
     case Kind::SetPinCount: action.a = input.ConsumeIntegralInRange<int32_t>(minPinCount, maxPinCount); break;

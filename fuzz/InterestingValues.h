@@ -2,6 +2,8 @@
 // built from the fuzz input.
 #pragma once
 
+#include "EqualiserLayout.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -51,11 +53,11 @@ inline float interestingSampleRate(FuzzedDataProvider &input) {
 }
 
 inline int16_t interestingType(FuzzedDataProvider &input) {
-    static const int16_t values[] = {-6, -1, 9, 6, INT16_MAX, INT16_MIN};
+    static const int16_t values[] = {-6, -1, host::HiShelf + 1, host::Peak, INT16_MAX, INT16_MIN};
     switch (input.ConsumeIntegralInRange<int>(0, 3)) {
     case 0: return input.ConsumeIntegral<int16_t>();
     case 1: return input.PickValueInArray(values);
-    default: return input.ConsumeIntegralInRange<int16_t>(0, 8);
+    default: return input.ConsumeIntegralInRange<int16_t>(host::LoPass, host::HiShelf);
     }
 }
 

@@ -3,13 +3,15 @@
 // takes the module's own pin default when the settings meet the module.
 #pragma once
 
+#include "EqualiserLayout.h"
+
 #include <array>
 #include <optional>
 #include <string>
 
 namespace orvane::tool {
 
-constexpr int equaliserBandCount = 5;
+using host::equaliserBandCount;
 
 struct BandSetting {
     std::optional<std::string> type;
