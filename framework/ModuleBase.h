@@ -58,8 +58,6 @@ public:
 
     ModuleRecord *moduleRecord() noexcept { return &record; }
     Pin *pinAt(int32_t pinNumber) noexcept;
-    int32_t builtPinCount() const noexcept { return pinCount; }
-    const ProcessFunctionReference &processReference() const noexcept { return processFunction; }
 
     static const ProcessEntry idleProcessEntry;
 
@@ -72,6 +70,7 @@ protected:
     float currentSampleRate;
     int32_t currentBlockSize;
     Pin *pins;
+    int32_t pinCount = 0; // the pins built: one per pin the host holds
     ProcessFunctionReference processFunction;
     // The instance's own answer to MODULE_GET_PROCESS_REFERENCE: valid while
     // it lives, and no other instance's call rewrites it.
@@ -80,7 +79,6 @@ protected:
 private:
     void releasePins() noexcept;
 
-    int32_t pinCount = 0;
     const MemberCall *memberCalls = nullptr;
     int32_t memberCallCount = 0;
 };

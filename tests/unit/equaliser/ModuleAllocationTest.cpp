@@ -79,7 +79,8 @@ TEST(ModuleAllocation, SecondInitialiseReleasesWhatTheFirstMadeAndLeavesAWorking
     EXPECT_GT(made.allocations, 0u);
     EXPECT_EQ(made.releases, made.allocations);
 
-    ASSERT_EQ(rig.module.builtPinCount(), 22);
+    ASSERT_NE(rig.module.pinAt(21), nullptr); // every pin built, and no more
+    ASSERT_EQ(rig.module.pinAt(22), nullptr);
     for (int32_t pin = 0; pin < 22; ++pin) ASSERT_NE(rig.module.pinAt(pin), nullptr) << pin;
     EXPECT_EQ(rig.module.pinAt(0)->valueAddress, &rig.module.inputBuffer);
     EXPECT_EQ(rig.module.pinAt(21)->valueAddress, &rig.module.outputBuffer);

@@ -39,7 +39,7 @@ TEST(MakeModule, ReturnsACompleteRecordThatDestroysItsModule) {
     factoryJournal().clear();
     ModuleRecord *record = makeModule(0, 1, nullptr, 77);
     ASSERT_NE(record, nullptr);
-    auto *module = static_cast<ModuleBase *>(record->moduleObject);
+    auto *module = static_cast<TestModule *>(record->moduleObject);
     EXPECT_EQ(module->moduleRecord(), record);
     EXPECT_NE(dynamic_cast<TestModule *>(module), nullptr);
     EXPECT_EQ(record->recordSignature, 0x37913770);

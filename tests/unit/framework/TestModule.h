@@ -28,6 +28,10 @@ public:
     void assignSampleRate(float rate) override;
     void assignBlockSize(int32_t size) override;
     bool describePin(int32_t index, PinDescriptor *descriptor) override;
+
+    // What the tests look at inside the base.
+    int32_t builtPinCount() const noexcept { return pinCount; }
+    const ProcessFunctionReference &processReference() const noexcept { return processFunction; }
     bool spareQuery1(int32_t) override;
     bool spareQuery2(int32_t) override;
     void onSignal() override;
