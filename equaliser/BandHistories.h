@@ -19,12 +19,15 @@ constexpr double restBound = 1e-12;
 // output infinite or NaN.
 constexpr double runawayBound = 3.4028235e38;
 
-inline bool historyAtRest(const BandFilter &band) noexcept {
+// Every history value of the band within `bound` of zero (a NaN is not).
+inline bool historyWithin(const BandFilter &band, double bound) noexcept {
     const double values[] = {band.x1, band.x2, band.y1, band.y2};
-    bool quiet = true;
-    for (double v : values) quiet &= v >= -restBound && v <= restBound; // a NaN is not quiet
-    return quiet;
+    bool within = true;
+    for (double v : values) within &= v >= -bound && v <= bound;
+    return within;
 }
+
+inline bool historyAtRest(const BandFilter &band) noexcept { return historyWithin(band, restBound); }
 
 inline bool bandsAtRest(BandFilter *const bands[]) noexcept {
     bool atRest = true;
@@ -43,35 +46,30 @@ inline void clearHistories(BandFilter *const bands[]) noexcept {
 // rings above the rest bound.
 constexpr double fadedBound = 1e-100;
 
-// Checked at every poll, so all bands at once, a pair of values at a time as
-// the cascade kernel stores them, and without taking magnitudes: the sum of
-// the squares is within the square of the bound only if every value is
-// within the bound (a NaN or an infinity fails). Larger sums are rare enough
-// to look at value by value.
-inline bool allHistoriesInRange(BandFilter *const bands[]) noexcept {
-    __m128d squares = _mm_setzero_pd();
-    for (int32_t k = 0; k < bandCount; ++k) {
-        const __m128d x = _mm_loadu_pd(&bands[k]->x1), y = _mm_loadu_pd(&bands[k]->y1);
-        squares = _mm_add_pd(squares, _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)));
-    }
-    const double sum = _mm_cvtsd_f64(_mm_add_sd(squares, _mm_unpackhi_pd(squares, squares)));
-    return sum <= runawayBound * runawayBound;
+// The squares of the band's history values, (x1² + y1², x2² + y2²): a bound
+// on every value without taking magnitudes, loaded a pair at a time as the
+// cascade kernel stores them.
+inline __m128d historySquares(const BandFilter &band) noexcept {
+    const __m128d x = _mm_loadu_pd(&band.x1), y = _mm_loadu_pd(&band.y1);
+    return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
 }
 
-inline bool historyInRange(const BandFilter &band) noexcept {
-    const double values[] = {band.x1, band.x2, band.y1, band.y2};
-    bool inRange = true;
-    for (double v : values) inRange &= v >= -runawayBound && v <= runawayBound;
-    return inRange;
+inline double sumOf(__m128d pair) noexcept { return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair))); }
+
+// Checked at every poll, so all bands at once: the sum of the squares is
+// within the square of the bound only if every value is within the bound (a
+// NaN or an infinity fails). Larger sums are rare enough to look at value by
+// value.
+inline bool allHistoriesInRange(BandFilter *const bands[]) noexcept {
+    __m128d squares = _mm_setzero_pd();
+    for (int32_t k = 0; k < bandCount; ++k) squares = _mm_add_pd(squares, historySquares(*bands[k]));
+    return sumOf(squares) <= runawayBound * runawayBound;
 }
 
 inline bool historyFaded(const BandFilter &band) noexcept {
-    // Checked at every poll in a tail, so first without taking magnitudes:
-    // four values below the bound square to less than four times its square.
-    const __m128d x = _mm_loadu_pd(&band.x1), y = _mm_loadu_pd(&band.y1);
-    const __m128d squares = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
-    const double sum = _mm_cvtsd_f64(_mm_add_sd(squares, _mm_unpackhi_pd(squares, squares)));
-    if (!(sum < 4.0 * fadedBound * fadedBound)) return false;
+    // Checked at every poll in a tail, so first by the squares: four values
+    // below the bound square to less than four times its square.
+    if (!(sumOf(historySquares(band)) < 4.0 * fadedBound * fadedBound)) return false;
     const double values[] = {band.x1, band.x2, band.y1, band.y2};
     bool faded = true, silent = true;
     for (double v : values) {
@@ -81,29 +79,26 @@ inline bool historyFaded(const BandFilter &band) noexcept {
     return faded && !silent;
 }
 
-// Restarts every band whose history ran out of the float range (NaN included),
-// so that one bad sample or a section rung up by automation does not silence
-// the module for good. True when it restarted one.
-inline bool clearRunaways(BandFilter *const bands[]) noexcept {
-    if (allHistoriesInRange(bands)) return false;
+// Restarts every band for which `spent` holds; true when it restarted one.
+template <class Spent> bool clearBandsWhere(BandFilter *const bands[], Spent spent) noexcept {
     bool cleared = false;
     for (int32_t k = 0; k < bandCount; ++k) {
-        if (historyInRange(*bands[k])) continue;
+        if (!spent(*bands[k])) continue;
         bands[k]->clearHistory();
         cleared = true;
     }
     return cleared;
 }
 
+// Restarts every band whose history ran out of the float range (NaN included),
+// so that one bad sample or a section rung up by automation does not silence
+// the module for good. True when it restarted one.
+inline bool clearRunaways(BandFilter *const bands[]) noexcept {
+    if (allHistoriesInRange(bands)) return false;
+    return clearBandsWhere(bands, [](const BandFilter &band) { return !historyWithin(band, runawayBound); });
+}
+
 // Restarts every band whose history faded below fadedBound without being
 // silence yet, so that it never steps into subnormal numbers, which are slow.
 // True when it restarted one.
-inline bool clearFaded(BandFilter *const bands[]) noexcept {
-    bool cleared = false;
-    for (int32_t k = 0; k < bandCount; ++k) {
-        if (!historyFaded(*bands[k])) continue;
-        bands[k]->clearHistory();
-        cleared = true;
-    }
-    return cleared;
-}
+inline bool clearFaded(BandFilter *const bands[]) noexcept { return clearBandsWhere(bands, historyFaded); }

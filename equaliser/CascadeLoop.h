@@ -200,41 +200,34 @@ template <class Rounding, bool UntilRest>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], PollSchedule &polls,
                                                   const float *input, float *output, std::ptrdiff_t count) noexcept {
     std::ptrdiff_t i = 0;
-    bool agreed = historiesAgree(filters);
+    bool agreed = false;
     History history;
-    load(history, filters); // of use only if they agree, but cheaper than a branch
     // With `UntilRest`: the largest magnitude among the newer and among the
     // older history values, as a step turns the newer into the older.
     double newer = 0.0, older = 0.0;
-    if (UntilRest && agreed) {
-        newer = largestOf(history.x1, history.y1);
-        older = largestOf(history.x2, history.y2);
-    }
+    // The locals from the bands, where the bands agree on them.
+    const auto takeHistories = [&] {
+        agreed = historiesAgree(filters);
+        load(history, filters); // of use only if they agree, but cheaper than a branch
+        if (UntilRest && agreed) {
+            newer = largestOf(history.x1, history.y1);
+            older = largestOf(history.x2, history.y2);
+        }
+    };
+    takeHistories();
     while (i < count) {
         // Whether a sample meets the bands at rest is decided before its poll.
         if (UntilRest && i > 0 && (agreed ? newer <= restBound && older <= restBound : bandsAtRest(filters))) break;
         if (polls.due()) {
             if (agreed) store(history, filters);
-            if (polls.poll(UntilRest)) {
-                agreed = historiesAgree(filters);
-                if (agreed) load(history, filters);
-                if (UntilRest && agreed) {
-                    newer = largestOf(history.x1, history.y1);
-                    older = largestOf(history.x2, history.y2);
-                }
-            }
+            if (polls.poll(UntilRest)) takeHistories();
         }
         if (!agreed) {
             // Right after a band was cleared: a sample through the bands themselves.
             output[i] = static_cast<float>(stepBands<Rounding>(filters, input[i]));
             polls.processed(1);
             ++i;
-            agreed = historiesAgree(filters);
-            if (agreed) load(history, filters);
-            if (UntilRest && agreed) {
-                newer = largestOf(history.x1, history.y1);
-                older = largestOf(history.x2, history.y2);
-            }
+            takeHistories();
             continue;
         }
         const std::ptrdiff_t from = i, stop = i + std::min(count - i, polls.samplesToNextPoll());

@@ -33,7 +33,8 @@ bool Module::poll(std::ptrdiff_t position, bool silentInput) noexcept {
         lastType[k] = type;
         historiesChanged |= type != bands[k]->currentType; // a new type restarts the band
         bands[k]->design(type, static_cast<float>(controlScale * frequency),
-                         static_cast<float>(controlScale * bandwidth), static_cast<float>(controlScale * gain), radiansPerHertz);
+                         static_cast<float>(controlScale * bandwidth), static_cast<float>(controlScale * gain),
+                         radiansPerHertz);
     }
     historiesChanged |= clearRunaways(bands);
     if (silentInput) historiesChanged |= clearFaded(bands);
