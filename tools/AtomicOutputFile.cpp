@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,26 +100,69 @@ AtomicOutputFile::AtomicOutputFile(const std::string &target) : targetPath(targe
     if (!fs::is_directory(directory, error))
         throw ToolError("output " + target + ": directory " + directory.string() + " does not exist");
 
-    std::string pattern = (directory / ("." + place.filename().string() + ".partial-XXXXXX")).string();
+    targetPath = place.string();
+    hiddenPattern = (directory / ("." + place.filename().string() + ".partial-XXXXXX")).string();
+#ifdef O_TMPFILE
+    descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (descriptor >= 0) {
+        temporaryPath = "/proc/self/fd/" + std::to_string(descriptor);
+        if (access(temporaryPath.c_str(), W_OK) == 0) {
+            fchmod(descriptor, mode);
+            return;
+        }
+        // Without /proc the unnamed file cannot be opened by name, nor linked.
+        ::close(descriptor);
+        descriptor = -1;
+    }
+#endif
+    std::string pattern = hiddenPattern;
     installSignalCleanup();
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0)
+    const int named = mkstemp(pattern.data());
+    if (named < 0)
         throw ToolError("cannot create a file in " + directory.string() + " for " + target + ": " +
                         std::strerror(errno));
-    fchmod(descriptor, mode);
-    ::close(descriptor);
+    fchmod(named, mode);
+    ::close(named);
     temporaryPath = pattern;
-    targetPath = place.string();
     slot = registerPending(temporaryPath);
 }
 
 AtomicOutputFile::~AtomicOutputFile() {
-    if (!committed)
+    if (descriptor >= 0)
+        ::close(descriptor); // an unnamed file vanishes with its last descriptor
+    else if (!committed)
         unlink(temporaryPath.c_str());
     unregisterPending(slot);
 }
 
 void AtomicOutputFile::commit() {
+    if (descriptor >= 0) {
+        // linkat cannot replace a file, so the finished file gets a fresh name
+        // first and that name is renamed over the target, which is atomic.
+        std::string linked = hiddenPattern;
+        bool done = false;
+        for (int attempt = 0; attempt < 100 && !done; ++attempt) {
+            linked = hiddenPattern.substr(0, hiddenPattern.size() - 6) + std::to_string(getpid()) + "-" +
+                     std::to_string(attempt);
+            if (linkat(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                done = true;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (!done)
+            throw ToolError("cannot link the finished output into " + targetPath + "'s directory: " +
+                            std::strerror(errno));
+        if (std::rename(linked.c_str(), targetPath.c_str()) != 0) {
+            const int error = errno;
+            unlink(linked.c_str());
+            throw ToolError("cannot move the finished output into place at " + targetPath + ": " +
+                            std::strerror(error));
+        }
+        ::close(descriptor);
+        descriptor = -1;
+        committed = true;
+        return;
+    }
     if (std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0)
         throw ToolError("cannot move the finished output into place at " + targetPath + ": " +
                         std::strerror(errno));

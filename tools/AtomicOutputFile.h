@@ -1,7 +1,10 @@
-// A file that appears at its target only when complete: it is written under a
-// temporary name beside the target and renamed into place by commit(). Until
-// then an existing target stays as it was, and the temporary file is removed
-// when the object dies uncommitted or the program is interrupted.
+// A file that appears at its target only when complete. Where the file system
+// allows it (Linux O_TMPFILE), it is written as an unnamed file in the
+// target's directory, which nothing can leave behind, not even kill -9, and
+// commit() links it in under a fresh name and renames that over the target.
+// Elsewhere it is written under a hidden temporary name beside the target,
+// removed when the object dies uncommitted or the program is interrupted.
+// Until commit() an existing target stays as it was.
 #pragma once
 
 #include <string>
@@ -17,8 +20,11 @@ public:
     AtomicOutputFile(const AtomicOutputFile &) = delete;
     AtomicOutputFile &operator=(const AtomicOutputFile &) = delete;
 
-    // Where to write: a temporary file that exists and is empty.
+    // Where to write: a temporary file that exists and is empty; for an
+    // unnamed one, its /proc/self/fd path, which opens the same file.
     const std::string &path() const { return temporaryPath; }
+    // True when the temporary file has no name in the directory.
+    bool unnamed() const { return descriptor >= 0; }
     const std::string &target() const { return targetPath; }
 
     // Replaces the target with the temporary file. Throws ToolError on failure,
@@ -29,6 +35,8 @@ private:
     std::string targetPath;
     std::string temporaryPath;
     int slot = -1;
+    int descriptor = -1; // of the unnamed file, kept open until commit
+    std::string hiddenPattern; // the named temporary's mkstemp pattern
     bool committed = false;
 };
 

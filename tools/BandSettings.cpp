@@ -6,19 +6,23 @@
 #include <toml++/toml.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvane::tool {
 
 const char *const bandSettingKeysHelp =
     "type = Peak, LoShelf, HiShelf, LoPass, HiPass, BandPass1, BandPass2, Notch or AllPass; "
-    "freq (or frequency_hz) > 0 Hz; gain (or gain_db) in dB; bw (or bandwidth_octaves) > 0 octaves";
+    "freq (or frequency_hz) 10 to 20000 Hz and below 0.95 of Nyquist; gain (or gain_db) -20 to 20 dB; "
+    "bw (or bandwidth_octaves) 0.001 to 20 octaves, or q instead of bw";
 
 namespace {
 
-enum class Key { Type, Frequency, Gain, Bandwidth };
+enum class Key { Type, Frequency, Gain, Bandwidth, Q };
 
 struct KeyName {
     std::string_view name;
@@ -31,7 +35,26 @@ constexpr KeyName keyNames[] = {
     {"type", Key::Type},           {"freq", Key::Frequency},
     {"frequency_hz", Key::Frequency}, {"gain", Key::Gain},
     {"gain_db", Key::Gain},        {"bw", Key::Bandwidth},
-    {"bandwidth_octaves", Key::Bandwidth},
+    {"bandwidth_octaves", Key::Bandwidth}, {"q", Key::Q},
+};
+
+// One option or table gives each setting once: "freq" beside "frequency_hz"
+// would leave the user guessing which one counts, and so would bw beside q.
+class KeysSeen {
+public:
+    void add(Key key, const std::string &spelling, const std::string &context) {
+        for (const auto &[seenKey, seenSpelling] : seen) {
+            const bool width = (key == Key::Bandwidth || key == Key::Q) &&
+                               (seenKey == Key::Bandwidth || seenKey == Key::Q);
+            if (seenKey == key || width)
+                throw ToolError(context + ": '" + spelling + "' repeats '" + seenSpelling + "'" +
+                                (seenKey == key ? "" : " (give the bandwidth in octaves or as Q, not both)"));
+        }
+        seen.emplace_back(key, spelling);
+    }
+
+private:
+    std::vector<std::pair<Key, std::string>> seen;
 };
 
 Key findKey(std::string_view name, const std::string &context) {
@@ -39,11 +62,11 @@ Key findKey(std::string_view name, const std::string &context) {
         if (entry.name == name)
             return entry.key;
     throw ToolError(context + ": unknown key '" + std::string(name) +
-                    "' (expected type, freq, gain or bw)");
+                    "' (expected type, freq, gain, bw or q)");
 }
 
-// Values beyond what the module limits to are passed on: its limits are its
-// own business. Only values that no band could mean are refused.
+// Values that no band could mean are refused here; those beyond what the
+// module takes are checked once the sample rate is known (BandLimits.h).
 void storeNumber(BandSetting &band, Key key, double value, const std::string &context) {
     switch (key) {
     case Key::Frequency:
@@ -59,6 +82,13 @@ void storeNumber(BandSetting &band, Key key, double value, const std::string &co
         if (!(value > 0.0) || !(static_cast<float>(value / 10.0) > 0.0f))
             throw ToolError(context + ": bandwidth must be greater than 0 octaves");
         band.bandwidthOctaves = value;
+        band.q.reset(); // a later bandwidth replaces an earlier Q
+        break;
+    case Key::Q:
+        if (!(value > 0.0) || !(static_cast<float>(value) > 0.0f))
+            throw ToolError(context + ": q must be greater than 0");
+        band.q = value;
+        band.bandwidthOctaves.reset();
         break;
     case Key::Type:
         break;
@@ -103,6 +133,7 @@ void applyBandOption(EqualiserSettings &settings, const std::string &option) {
     std::stringstream assignments(option.substr(colon + 1));
     std::string assignment;
     bool any = false;
+    KeysSeen seen;
     while (std::getline(assignments, assignment, ',')) {
         const auto equals = assignment.find('=');
         if (equals == std::string::npos)
@@ -110,6 +141,7 @@ void applyBandOption(EqualiserSettings &settings, const std::string &option) {
         const std::string name = trimmed(assignment.substr(0, equals));
         const std::string value = trimmed(assignment.substr(equals + 1));
         const Key key = findKey(name, context);
+        seen.add(key, name, context);
         if (key == Key::Type)
             storeType(band, value, context);
         else
@@ -121,6 +153,9 @@ void applyBandOption(EqualiserSettings &settings, const std::string &option) {
 }
 
 void applyPresetFile(EqualiserSettings &settings, const std::string &path) {
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status))
+        throw ToolError("preset " + path + " is a directory, not a TOML file");
     toml::table preset;
     try {
         preset = toml::parse_file(path);
@@ -147,10 +182,12 @@ void applyPresetFile(EqualiserSettings &settings, const std::string &path) {
         if (table == nullptr)
             throw ToolError(context + ": '" + tableName + "' must be a table, e.g. [" + tableName + "]");
         BandSetting &band = settings[index - 1];
+        KeysSeen seen;
         for (const auto &[key, value] : *table) {
             const std::string keyName(key.str());
             const std::string valueContext = at(value) + ": " + tableName + "." + keyName;
             const Key which = findKey(keyName, at(value));
+            seen.add(which, keyName, at(value) + ": " + tableName);
             if (which == Key::Type) {
                 const auto *text = value.as_string();
                 if (text == nullptr)

@@ -18,6 +18,9 @@ struct BandSetting {
     std::optional<double> frequencyHz;
     std::optional<double> gainDb;
     std::optional<double> bandwidthOctaves;
+    // Bandwidth as Q instead of octaves; converted at the design's own
+    // frequency and sample rate (see BandLimits.h). At most one of the two.
+    std::optional<double> q;
 };
 
 // Band 1 first.
@@ -28,7 +31,7 @@ using EqualiserSettings = std::array<BandSetting, equaliserBandCount>;
 void applyBandOption(EqualiserSettings &settings, const std::string &option);
 
 // A TOML preset with tables [band1] ... [band5] holding the same keys.
-// Throws ToolError naming the file and line at fault.
+// Throws ToolError naming the file and line at fault, and for a directory.
 void applyPresetFile(EqualiserSettings &settings, const std::string &path);
 
 // The keys, their units and their ranges, for --help.

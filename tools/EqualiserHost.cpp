@@ -22,13 +22,14 @@ float controlSample(double designValue) { return static_cast<float>(designValue 
 } // namespace
 
 EqualiserHost::EqualiserHost(const host::ModuleLibrary &library, double sampleRate, int32_t blockSize,
-                             const EqualiserSettings &settings)
+                             const EqualiserSettings &settings, bool clamp)
     : instance(makeInstance(library)), capacity(blockSize) {
     instance->setSampleRate(static_cast<float>(sampleRate));
     instance->setBlockSize(blockSize);
 
     pins.emplace(instance->describeAllPins());
     bandDesign = pins->resolve(settings);
+    limitDesign(bandDesign, sampleRate, clamp, notes);
 
     instance->bindPins(blockSize);
     // The controls stay constant for the whole run, so their buffers are

@@ -4,6 +4,7 @@
 // streaming, and blocks through the record's process entry.
 #pragma once
 
+#include "BandLimits.h"
 #include "BandSettings.h"
 #include "EqualiserPins.h"
 #include "ModuleInstance.h"
@@ -18,11 +19,17 @@ namespace orvane::tool {
 class EqualiserHost {
 public:
     // Throws ToolError when the library refuses to make a module, describes
-    // pins the tool cannot drive, or a band type is not in its list.
+    // pins the tool cannot drive, a band type is not in its list, or a value
+    // lies outside what the module takes and clamp is false.
     EqualiserHost(const host::ModuleLibrary &library, double sampleRate, int32_t blockSize,
-                  const EqualiserSettings &settings);
+                  const EqualiserSettings &settings, bool clamp = false);
 
+    // The values the bands are designed with, after any limiting.
     const EqualiserDesign &design() const { return bandDesign; }
+    // One line per value that clamp limited.
+    const LimitNotes &limitNotes() const { return notes; }
+    const EqualiserPins &pinNumbers() const { return *pins; }
+    host::ModuleInstance &module() { return *instance; }
     int32_t blockSize() const { return capacity; }
 
     // The module passes a zero input sample straight through when the output
@@ -40,6 +47,7 @@ private:
     std::unique_ptr<host::ModuleInstance> instance;
     std::optional<EqualiserPins> pins;
     EqualiserDesign bandDesign;
+    LimitNotes notes;
     int32_t capacity;
     float *inputBuffer = nullptr;
     float *outputBuffer = nullptr;

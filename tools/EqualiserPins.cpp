@@ -123,6 +123,10 @@ EqualiserDesign EqualiserPins::resolve(const EqualiserSettings &settings) const 
             result.gainDb = *setting.gainDb;
         if (setting.bandwidthOctaves)
             result.bandwidthOctaves = *setting.bandwidthOctaves;
+        result.q = setting.q;
+        result.frequencyGiven = setting.frequencyHz.has_value();
+        result.gainGiven = setting.gainDb.has_value();
+        result.bandwidthGiven = setting.bandwidthOctaves.has_value() || setting.q.has_value();
     }
     return design;
 }

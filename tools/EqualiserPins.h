@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,9 @@ struct BandDesign {
     double frequencyHz = 0.0;
     double gainDb = 0.0;
     double bandwidthOctaves = 0.0;
+    std::optional<double> q; // as the user gave it; bandwidthOctaves follows from it
+    // False where the value is the pin's default rather than the user's.
+    bool frequencyGiven = false, gainGiven = false, bandwidthGiven = false;
 };
 
 using EqualiserDesign = std::array<BandDesign, equaliserBandCount>;

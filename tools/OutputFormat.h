@@ -1,5 +1,9 @@
-// What a render writes: 32-bit float WAV, which holds any level the bands
-// produce, or the input's own format on request, under a name that says so.
+// What a render writes. The container comes from --format, from the output's
+// extension, or with --keep-format from the input; the sample format from
+// --bits, from the input with --keep-format, or else 32-bit float where the
+// container holds floats (24-bit integers for FLAC). A name whose extension
+// says another format than the one written is refused, and so is a name
+// without a known sound extension unless --format says what to write.
 #pragma once
 
 #include <sndfile.h>
@@ -8,12 +12,21 @@
 
 namespace orvane::tool {
 
-// Same rate and channels as the input. Throws ToolError when libsndfile
-// cannot write the input's format.
-SF_INFO chooseOutputFormat(const SF_INFO &input, bool keepInputFormat);
+struct OutputRequest {
+    std::string formatName; // wav, flac, aiff, au, raw, w64, caf, rf64; empty: from the name
+    std::string bits;       // 16, 24, 32 or float; empty: see above
+    bool keepInputFormat = false;
+};
 
-// Throws ToolError when the output's extension names another sound format
-// than the one it will hold; unknown extensions and none are accepted.
-void checkOutputExtension(const std::string &outputPath, int format, bool keepInputFormat);
+// Same rate and channels as the input. outputPath "-" is standard output.
+// Throws ToolError naming what to change.
+SF_INFO chooseOutputFormat(const SF_INFO &input, const std::string &outputPath, const OutputRequest &request);
+
+// The integer width the tool rounds to, or 0 when libsndfile converts (float
+// and the compressed subtypes).
+int integerBits(int format);
+
+// The names --format takes, for --help and messages.
+extern const char *const outputFormatNames;
 
 } // namespace orvane::tool

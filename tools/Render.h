@@ -1,33 +1,45 @@
 // Renders an audio file through the equaliser: every channel through its own
-// module instance at the file's own sample rate.
+// module instance at the file's own sample rate, automated controls written
+// into their streams sample by sample, then output gain, rounding with
+// dither for integer formats, and a watch on what the signal did.
 #pragma once
 
+#include "Automation.h"
+#include "BandLimits.h"
 #include "BandSettings.h"
 #include "EqualiserPins.h"
 #include "ModuleLibrary.h"
+#include "OutputFormat.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvane::tool {
 
 struct RenderRequest {
-    std::string inputPath;
-    std::string outputPath;
+    std::string inputPath;  // "-": standard input
+    std::string outputPath; // "-": standard output
     EqualiserSettings settings;
+    std::vector<Automation> automation;
     int32_t blockSize = 256;
-    bool keepInputFormat = false; // otherwise 32-bit float WAV
-    bool showProgress = true;     // on a terminal, for long files
+    OutputRequest output;
+    bool dither = true;   // TPDF dither when rounding to integers
+    double gainDb = 0.0;  // after the equaliser
+    bool clamp = false;   // limit values the module would limit, and say so
+    bool showProgress = true; // on a terminal, for long files
 };
 
 struct RenderSummary {
-    int64_t samplesPerChannel = 0;
+    int64_t frames = 0;
     int channels = 0;
     int sampleRate = 0;
     double elapsedSeconds = 0.0;
-    int64_t clippedSamples = 0; // beyond full scale in an integer output format
     std::string outputFormat;
+    bool dithered = false;
     EqualiserDesign design;
+    LimitNotes limitNotes;             // values --clamp limited
+    std::vector<std::string> warnings; // what went wrong in the signal
 };
 
 // Throws ToolError for every failure; the output then stays as it was.

@@ -29,13 +29,15 @@ struct ImpulseResult {
     std::vector<std::complex<double>> spectrum;
     bool settled = false;
     EqualiserDesign design;
+    LimitNotes notes;
 };
 
 ImpulseResult runImpulse(const host::ModuleLibrary &library, double sampleRate, const EqualiserSettings &settings,
-                         const std::vector<double> &frequenciesHz) {
-    EqualiserHost host(library, sampleRate, blockLength, settings);
-    host.fillOutputBeforeEachBlock(nonSilentResidue);
+                         const std::vector<double> &frequenciesHz, bool clamp) {
+    EqualiserHost host(library, sampleRate, blockLength, settings, clamp);
     ImpulseResult result;
+    result.notes = host.limitNotes();
+    host.fillOutputBeforeEachBlock(nonSilentResidue);
     result.design = host.design();
 
     std::vector<double> omegas;
@@ -79,7 +81,7 @@ EqualiserSettings settingsOf(const EqualiserDesign &design) {
     EqualiserSettings settings;
     for (int band = 0; band < equaliserBandCount; ++band)
         settings[band] = {design[band].typeName, design[band].frequencyHz, design[band].gainDb,
-                          design[band].bandwidthOctaves};
+                          design[band].bandwidthOctaves, std::nullopt};
     return settings;
 }
 
@@ -98,12 +100,20 @@ std::vector<double> responseFrequencies(double sampleRate, int points) {
 }
 
 ResponseMeasurement measureResponse(const host::ModuleLibrary &library, double sampleRate,
-                                    const EqualiserSettings &settings, int points) {
+                                    const EqualiserSettings &settings, int points, bool clamp, LimitNotes *notes) {
+    return measureResponseAt(library, sampleRate, settings, responseFrequencies(sampleRate, points), clamp, notes);
+}
+
+ResponseMeasurement measureResponseAt(const host::ModuleLibrary &library, double sampleRate,
+                                      const EqualiserSettings &settings, std::vector<double> frequenciesHz,
+                                      bool clamp, LimitNotes *notes) {
     ResponseMeasurement measurement;
     measurement.sampleRate = sampleRate;
-    measurement.frequenciesHz = responseFrequencies(sampleRate, points);
+    measurement.frequenciesHz = std::move(frequenciesHz);
 
-    const ImpulseResult overall = runImpulse(library, sampleRate, settings, measurement.frequenciesHz);
+    const ImpulseResult overall = runImpulse(library, sampleRate, settings, measurement.frequenciesHz, clamp);
+    if (notes != nullptr)
+        *notes = overall.notes;
     measurement.overall = curveOf(overall.spectrum);
     measurement.settled = overall.settled;
     measurement.design = overall.design;
@@ -118,7 +128,8 @@ ResponseMeasurement measureResponse(const host::ModuleLibrary &library, double s
             alone[other].type = "Peak";
             alone[other].gainDb = 0.0;
         }
-        const ImpulseResult result = runImpulse(library, sampleRate, alone, measurement.frequenciesHz);
+        // Already limited: clamping again only guards the last float step.
+        const ImpulseResult result = runImpulse(library, sampleRate, alone, measurement.frequenciesHz, true);
         measurement.bands[band] = curveOf(result.spectrum);
         measurement.settled = measurement.settled && result.settled;
     }

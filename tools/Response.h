@@ -3,6 +3,7 @@
 // per band with the other four set to a 0 dB Peak, which is exactly flat.
 #pragma once
 
+#include "BandLimits.h"
 #include "BandSettings.h"
 #include "EqualiserPins.h"
 #include "ModuleLibrary.h"
@@ -35,8 +36,15 @@ constexpr double lowestResponseHz = 10.0;
 // Nyquist frequency leaves less than a decade above it) up to Nyquist.
 std::vector<double> responseFrequencies(double sampleRate, int points);
 
-// Throws ToolError when the module cannot be driven with these settings.
+// Throws ToolError when the module cannot be driven with these settings, or a
+// value lies outside what it takes and clamp is false; with clamp, notes gets
+// a line per limited value.
 ResponseMeasurement measureResponse(const host::ModuleLibrary &library, double sampleRate,
-                                    const EqualiserSettings &settings, int points);
+                                    const EqualiserSettings &settings, int points, bool clamp = false,
+                                    LimitNotes *notes = nullptr);
+// The same at chosen frequencies, ascending, each above 0 and up to Nyquist.
+ResponseMeasurement measureResponseAt(const host::ModuleLibrary &library, double sampleRate,
+                                      const EqualiserSettings &settings, std::vector<double> frequenciesHz,
+                                      bool clamp = false, LimitNotes *notes = nullptr);
 
 } // namespace orvane::tool

@@ -18,12 +18,7 @@ std::string cell(double value) {
 
 } // namespace
 
-void writeResponseCsv(const ResponseMeasurement &measurement, const std::string &path,
-                      const std::string &shownAs) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw ToolError("cannot write " + shownAs);
-
+void writeResponseCsv(const ResponseMeasurement &measurement, std::ostream &file) {
     file << "frequency_hz,overall_db,overall_phase_deg";
     for (int band = 1; band <= equaliserBandCount; ++band)
         file << ",band" << band << "_db,band" << band << "_phase_deg";
@@ -36,6 +31,14 @@ void writeResponseCsv(const ResponseMeasurement &measurement, const std::string 
             file << ',' << cell(band.magnitudeDb[row]) << ',' << cell(band.phaseDegrees[row]);
         file << '\n';
     }
+}
+
+void writeResponseCsv(const ResponseMeasurement &measurement, const std::string &path,
+                      const std::string &shownAs) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw ToolError("cannot write " + shownAs);
+    writeResponseCsv(measurement, file);
     file.close();
     if (!file)
         throw ToolError("error writing " + shownAs);

@@ -4,9 +4,13 @@
 
 #include "Response.h"
 
+#include <ostream>
 #include <string>
 
 namespace orvane::tool {
+
+// The table on a stream, e.g. standard output.
+void writeResponseCsv(const ResponseMeasurement &measurement, std::ostream &stream);
 
 // Throws ToolError when the file cannot be written completely.
 void writeResponseCsv(const ResponseMeasurement &measurement, const std::string &path,

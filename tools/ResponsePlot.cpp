@@ -1,6 +1,7 @@
 #include "ResponsePlot.h"
 
 #include "AtomicOutputFile.h"
+#include "BandDescription.h"
 #include "NumberText.h"
 #include "ToolError.h"
 
@@ -169,11 +170,7 @@ void drawFrame(double xLeft, double xRight, double bottom, double top, double yS
 }
 
 std::string legendText(int band, const BandDesign &design) {
-    char gain[32];
-    std::snprintf(gain, sizeof gain, "%+.1f dB", design.gainDb);
-    return std::to_string(band + 1) + ": " + design.typeName + ", " + (design.frequencyHz >= 1000.0 ? formatNumber(design.frequencyHz / 1000.0) + " kHz, "
-                                                  : formatNumber(design.frequencyHz) + " Hz, ") +
-           gain + ", " + formatNumber(design.bandwidthOctaves) + " oct";
+    return std::to_string(band + 1) + ": " + describeBand(design);
 }
 
 } // namespace

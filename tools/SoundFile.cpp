@@ -1,5 +1,6 @@
 #include "SoundFile.h"
 
+#include "StandardStreams.h"
 #include "ToolError.h"
 
 #include <cerrno>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace orvane::tool {
 
@@ -50,6 +53,19 @@ SoundFile::~SoundFile() {
 }
 
 SoundFile SoundFile::openForReading(const std::string &path) {
+    if (isStandardStream(path)) {
+        const int descriptor = seekableStandardInput();
+        SF_INFO info{};
+        SNDFILE *handle = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
+        if (handle == nullptr)
+            throw ToolError(std::string("cannot read standard input: ") + sf_strerror(nullptr) +
+                            " (raw samples need a header: convert them with sox first)");
+        if (info.channels < 1 || info.samplerate < 1) {
+            sf_close(handle);
+            throw ToolError("cannot read standard input: no channels or no sample rate");
+        }
+        return SoundFile(handle, info, "standard input");
+    }
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         throw ToolError("input " + path + " not found");
@@ -82,6 +98,22 @@ SoundFile SoundFile::openForWriting(const std::string &path, const SF_INFO &form
     return SoundFile(handle, info, shownAs);
 }
 
+SoundFile SoundFile::openForWriting(int descriptor, const SF_INFO &format, const std::string &shownAs) {
+    SF_INFO info = format;
+    if (!sf_format_check(&info)) {
+        ::close(descriptor);
+        throw ToolError("cannot write " + describeFormat(format.format) + " with " +
+                        std::to_string(format.channels) + " channels at " + std::to_string(format.samplerate) +
+                        " Hz");
+    }
+    SNDFILE *handle = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+    if (handle == nullptr) {
+        ::close(descriptor);
+        throw ToolError("cannot write " + shownAs + ": " + sf_strerror(nullptr));
+    }
+    return SoundFile(handle, info, shownAs);
+}
+
 sf_count_t SoundFile::readFrames(float *interleaved, sf_count_t frames) {
     const sf_count_t got = sf_readf_float(handle, interleaved, frames);
     if (got < frames && sf_error(handle) != SF_ERR_NO_ERROR)
@@ -92,6 +124,38 @@ sf_count_t SoundFile::readFrames(float *interleaved, sf_count_t frames) {
 void SoundFile::writeFrames(const float *interleaved, sf_count_t frames) {
     if (sf_writef_float(handle, interleaved, frames) != frames)
         throw ToolError("error writing " + path + ": " + sf_strerror(handle));
+}
+
+void SoundFile::writeFrames(const int32_t *interleaved, sf_count_t frames) {
+    if (sf_writef_int(handle, interleaved, frames) != frames)
+        throw ToolError("error writing " + path + ": " + sf_strerror(handle));
+}
+
+std::string SoundFile::truncation(sf_count_t framesRead) {
+    // Lengths this close to the 32-bit limit are what sox and ffmpeg write
+    // when they cannot go back to fill in the real one.
+    constexpr long long placeholderBytes = 0x7fff0000LL;
+    if (fileInfo.frames > framesRead && fileInfo.frames < SF_COUNT_MAX &&
+        fileInfo.frames * fileInfo.channels < placeholderBytes / 4)
+        return path + " ends after " + std::to_string(framesRead) + " of the " + std::to_string(fileInfo.frames) +
+               " frames its header declares";
+    // libsndfile reads what is there and notes a short data chunk in its log
+    // as "data : <declared> (should be <present>)".
+    char log[8192] = {};
+    sf_command(handle, SFC_GET_LOG_INFO, log, sizeof log);
+    const std::string text(log);
+    for (const char *chunk : {"\ndata : ", "\nSSND : "}) {
+        const auto at = text.find(chunk);
+        if (at == std::string::npos)
+            continue;
+        long long declared = 0, present = 0;
+        if (std::sscanf(text.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &declared, &present) == 2 &&
+            declared > present && declared < placeholderBytes)
+            return path + " is truncated: its header declares " + std::to_string(declared) +
+                   " bytes of sound, the file holds " + std::to_string(present) + " (" +
+                   std::to_string(framesRead) + " frames read)";
+    }
+    return {};
 }
 
 void SoundFile::clipOnWrite() { sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE); }

@@ -4,16 +4,20 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <string>
 
 namespace orvane::tool {
 
 class SoundFile {
 public:
+    // "-" reads standard input (see StandardStreams.h).
     static SoundFile openForReading(const std::string &path);
     // format: samplerate, channels and format as libsndfile takes them.
     // Messages name shownAs: path is usually a temporary file.
     static SoundFile openForWriting(const std::string &path, const SF_INFO &format, const std::string &shownAs);
+    // The same on an open descriptor, which the SoundFile closes.
+    static SoundFile openForWriting(int descriptor, const SF_INFO &format, const std::string &shownAs);
 
     SoundFile(SoundFile &&other) noexcept;
     SoundFile &operator=(SoundFile &&) = delete;
@@ -25,6 +29,12 @@ public:
     sf_count_t readFrames(float *interleaved, sf_count_t frames);
     // Throws unless every frame was written.
     void writeFrames(const float *interleaved, sf_count_t frames);
+    // Integers at 32-bit scale, for output that the tool has rounded itself.
+    void writeFrames(const int32_t *interleaved, sf_count_t frames);
+    // After reading to the end: how the file fell short of what its header
+    // declares, or empty. Headers of streams written to a pipe declare a
+    // placeholder length, which is not a shortfall.
+    std::string truncation(sf_count_t framesRead);
     // Integer formats wrap around beyond full scale unless libsndfile clips.
     void clipOnWrite();
     // Flushes and closes; throws when the file could not be completed.

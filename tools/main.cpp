@@ -1,6 +1,8 @@
 // orvane: the equaliser on the command line, driven through its module
 // library exactly as a host drives it.
 #include "AtomicOutputFile.h"
+#include "Automation.h"
+#include "BandDescription.h"
 #include "BandSettings.h"
 #include "Demo.h"
 #include "NumberText.h"
@@ -8,15 +10,21 @@
 #include "Render.h"
 #include "Response.h"
 #include "ResponseCsv.h"
+#include "ResponseJson.h"
 #include "ResponsePlot.h"
+#include "ResponseText.h"
+#include "StandardStreams.h"
 #include "ToolError.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,11 +36,20 @@ namespace {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 constexpr const char *demoPresetFileName = "demo-preset.toml";
+// Below this much audio the time taken is mostly start-up, not rendering.
+constexpr double shortestTimedSeconds = 0.1;
+
+// A command line whose options do not go together: exit status 2.
+class UsageError : public ToolError {
+public:
+    using ToolError::ToolError;
+};
 
 struct SettingsOptions {
     std::string presetPath;
     std::vector<std::string> bandOptions;
     std::string modulePath;
+    bool clamp = false;
 
     void addTo(CLI::App &command) {
         command.add_option("-p,--preset", presetPath, "TOML preset with tables [band1] ... [band5]")
@@ -42,6 +59,9 @@ struct SettingsOptions {
                                        "after the preset; ") +
                                bandSettingKeysHelp)
             ->type_name("SETTING");
+        command.add_flag("--clamp", clamp,
+                         "Limit values outside what the module takes to its range and report each one, instead of "
+                         "refusing them");
         command.add_option("--module", modulePath, "Module library to load (default: the one beside this program)")
             ->type_name("PATH");
     }
@@ -60,6 +80,18 @@ struct SettingsOptions {
     }
 };
 
+struct RenderOptions {
+    std::vector<std::string> files;
+    std::string outputDirectory;
+    std::string blockSize = "256";
+    std::string gain = "0";
+    std::vector<std::string> automation;
+    OutputRequest output;
+    bool noDither = false;
+    bool strict = false;
+    SettingsOptions settings;
+};
+
 std::string directoryOfThisProgram() {
     // The module library is built beside the program, so its path names the directory.
     return std::filesystem::path(host::moduleLibraryBesideExecutable()).parent_path().string();
@@ -71,67 +103,193 @@ std::string seconds(double value) {
     return text;
 }
 
-void printRenderSummary(const std::string &input, const std::string &output, const RenderSummary &summary) {
-    const double audioSeconds = static_cast<double>(summary.samplesPerChannel) / summary.sampleRate;
-    const double realTime = summary.elapsedSeconds > 0.0 ? audioSeconds / summary.elapsedSeconds : 0.0;
-    char factor[32];
-    std::snprintf(factor, sizeof factor, "%.0f", realTime);
-    std::printf("orvane: rendered %s -> %s (%s): %lld samples x %d channel%s, %s s at %d Hz, in %s s, %sx real time\n",
-                input.c_str(), output.c_str(), summary.outputFormat.c_str(),
-                static_cast<long long>(summary.samplesPerChannel), summary.channels, summary.channels == 1 ? "" : "s",
-                seconds(audioSeconds).c_str(), summary.sampleRate, seconds(summary.elapsedSeconds).c_str(), factor);
-    if (summary.clippedSamples > 0)
-        std::fprintf(stderr, "orvane: warning: %lld samples beyond full scale were clipped in the output\n",
-                     static_cast<long long>(summary.clippedSamples));
+std::string shownPath(const std::string &path, const char *stream) {
+    return isStandardStream(path) ? std::string(stream) : path;
 }
 
-int runRender(const std::string &input, const std::string &output, const std::string &blockSizeText,
-              bool keepFormat, const SettingsOptions &options) {
+void printNotes(const LimitNotes &notes) {
+    for (const std::string &note : notes)
+        std::fprintf(stderr, "orvane: note: %s\n", note.c_str());
+}
+
+void printWarnings(const std::vector<std::string> &warnings) {
+    for (const std::string &warning : warnings)
+        std::fprintf(stderr, "orvane: warning: %s\n", warning.c_str());
+}
+
+// Summaries go to standard error, so that standard output can carry audio.
+void printRenderSummary(const std::string &input, const std::string &output, const RenderSummary &summary,
+                        const std::vector<Automation> &automation = {}) {
+    const double audioSeconds = static_cast<double>(summary.frames) / summary.sampleRate;
+    std::string speed;
+    if (audioSeconds >= shortestTimedSeconds && summary.elapsedSeconds > 0.0) {
+        const double multiple = audioSeconds / summary.elapsedSeconds;
+        char factor[32];
+        std::snprintf(factor, sizeof factor, multiple >= 10.0 ? ", %.0fx real time" : ", %.2gx real time", multiple);
+        speed = factor;
+    }
+    std::fprintf(stderr, "orvane: rendered %s -> %s (%s%s): %lld frames x %d channel%s, %s s at %d Hz, in %s s%s\n",
+                 shownPath(input, "standard input").c_str(), shownPath(output, "standard output").c_str(),
+                 summary.outputFormat.c_str(), summary.dithered ? ", TPDF dither" : "",
+                 static_cast<long long>(summary.frames), summary.channels, summary.channels == 1 ? "" : "s",
+                 seconds(audioSeconds).c_str(), summary.sampleRate, seconds(summary.elapsedSeconds).c_str(),
+                 speed.c_str());
+    std::string bands;
+    for (int band = 0; band < equaliserBandCount; ++band) {
+        bands += (band == 0 ? "" : " | ") + std::to_string(band + 1) + " " + describeBand(summary.design[band]);
+        for (const Automation &curve : automation)
+            if (curve.band() == band)
+                bands += std::string(", ") + controlName(curve.control()) + " automated";
+    }
+    std::fprintf(stderr, "orvane: bands: %s\n", bands.c_str());
+}
+
+// Where each input of a batch goes: DIR/its own name, with the extension of
+// --format when one is given.
+std::string batchOutput(const std::string &input, const RenderOptions &options) {
+    std::filesystem::path name = std::filesystem::path(input).filename();
+    if (!options.output.formatName.empty())
+        name.replace_extension("." + options.output.formatName);
+    return (std::filesystem::path(options.outputDirectory) / name).string();
+}
+
+int runRender(const RenderOptions &options) {
+    std::vector<std::pair<std::string, std::string>> jobs;
+    if (options.outputDirectory.empty()) {
+        if (options.files.size() != 2)
+            throw UsageError("render: give INPUT OUTPUT, or several inputs with --output-dir DIR");
+        jobs.emplace_back(options.files[0], options.files[1]);
+    } else {
+        std::error_code error;
+        if (!std::filesystem::is_directory(options.outputDirectory, error))
+            throw ToolError("--output-dir " + options.outputDirectory + " is not a directory");
+        std::set<std::string> targets;
+        for (const std::string &input : options.files) {
+            if (isStandardStream(input))
+                throw UsageError("render: standard input has no name to write under in --output-dir");
+            const std::string output = batchOutput(input, options);
+            if (!targets.insert(std::filesystem::weakly_canonical(output, error).string()).second)
+                throw ToolError("two inputs would both be written to " + output);
+            jobs.emplace_back(input, output);
+        }
+    }
+    if (options.output.keepInputFormat && !options.output.formatName.empty())
+        throw UsageError("--keep-format and --format both say what to write; give one");
+
     RenderRequest request;
-    request.inputPath = input;
-    request.outputPath = output;
-    request.blockSize = static_cast<int32_t>(parseInteger(blockSizeText, "--block-size", 1, 65536));
-    request.keepInputFormat = keepFormat;
-    request.settings = options.settings();
-    const auto library = options.library();
-    printRenderSummary(input, output, render(request, *library));
-    return 0;
+    request.blockSize = static_cast<int32_t>(parseInteger(options.blockSize, "--block-size", 1, 65536));
+    request.gainDb = parseFiniteNumber(options.gain, "--gain");
+    request.output = options.output;
+    request.dither = !options.noDither;
+    request.clamp = options.settings.clamp;
+    request.settings = options.settings.settings();
+    for (const std::string &curve : options.automation)
+        request.automation.push_back(Automation::parse(curve));
+    const auto library = options.settings.library();
+
+    int status = 0;
+    for (const auto &[input, output] : jobs) {
+        request.inputPath = input;
+        request.outputPath = output;
+        RenderSummary summary = render(request, *library);
+        printNotes(summary.limitNotes);
+        printWarnings(summary.warnings);
+        printRenderSummary(input, output, summary, request.automation);
+        if (options.strict && !summary.warnings.empty()) {
+            std::fprintf(stderr, "orvane: error: --strict: %s raised %zu warning%s\n",
+                         shownPath(input, "standard input").c_str(), summary.warnings.size(),
+                         summary.warnings.size() == 1 ? "" : "s");
+            status = exitFailure;
+        }
+    }
+    return status;
 }
 
-int runResponse(const std::string &rateText, const std::string &pointsText, const std::string &csvPath,
-                const std::string &plotPath, const SettingsOptions &options) {
-    if (csvPath.empty() && plotPath.empty())
-        throw ToolError("response: nothing to write; give --csv FILE, --plot FILE or both");
-    if (!csvPath.empty() && !plotPath.empty() && sameFile(csvPath, plotPath))
-        throw ToolError("response: --csv and --plot name the same file");
-    const double sampleRate = parseFiniteNumber(rateText, "--rate");
+struct ResponseOptions {
+    std::string rate = "48000", points = "400", csvPath, plotPath, jsonPath;
+    SettingsOptions settings;
+};
+
+// A file written only when complete, or standard output for "-".
+void writeTextOutput(const std::string &path, const std::function<void(std::ostream &)> &write) {
+    if (isStandardStream(path)) {
+        write(std::cout);
+        std::cout.flush();
+        if (!std::cout)
+            throw ToolError("error writing standard output");
+        return;
+    }
+    AtomicOutputFile file(path);
+    {
+        std::ofstream stream(file.path(), std::ios::binary | std::ios::trunc);
+        if (!stream)
+            throw ToolError("cannot write " + path);
+        write(stream);
+        stream.close();
+        if (!stream)
+            throw ToolError("error writing " + path);
+    }
+    file.commit();
+}
+
+int runResponse(const ResponseOptions &options) {
+    const std::vector<std::string> named{options.csvPath, options.plotPath, options.jsonPath};
+    int toStdout = 0;
+    for (const std::string &path : named)
+        toStdout += isStandardStream(path) ? 1 : 0;
+    if (toStdout > 1)
+        throw UsageError("response: only one of --csv, --json can be written to standard output");
+    if (isStandardStream(options.plotPath))
+        throw UsageError("response: --plot needs a file name (.png or .svg)");
+    for (std::size_t a = 0; a < named.size(); ++a)
+        for (std::size_t b = a + 1; b < named.size(); ++b)
+            if (!named[a].empty() && !named[b].empty() && !isStandardStream(named[a]) && sameFile(named[a], named[b]))
+                throw UsageError("response: two outputs name the same file " + named[b]);
+    const double sampleRate = parseFiniteNumber(options.rate, "--rate");
     if (sampleRate < 1.0 || sampleRate > 768000.0)
-        throw ToolError("--rate: " + rateText + " is out of range (expected 1 to 768000 Hz)");
-    const int points = static_cast<int>(parseInteger(pointsText, "--points", 2, 100000));
-    const EqualiserSettings settings = options.settings();
-    const PlotFormat plotFormat = plotPath.empty() ? PlotFormat::Png : plotFormatFor(plotPath);
-    const auto library = options.library();
+        throw ToolError("--rate: " + options.rate + " is out of range (expected 1 to 768000 Hz)");
+    const int points = static_cast<int>(parseInteger(options.points, "--points", 2, 100000));
+    const EqualiserSettings settings = options.settings.settings();
+    const PlotFormat plotFormat = options.plotPath.empty() ? PlotFormat::Png : plotFormatFor(options.plotPath);
+    const auto library = options.settings.library();
+    const bool glance = named == std::vector<std::string>{"", "", ""};
 
-    std::optional<AtomicOutputFile> table, plot;
-    if (!csvPath.empty())
-        table.emplace(csvPath);
-    if (!plotPath.empty())
-        plot.emplace(plotPath);
+    std::optional<AtomicOutputFile> plot;
+    if (!options.plotPath.empty())
+        plot.emplace(options.plotPath);
 
-    const ResponseMeasurement response = measureResponse(*library, sampleRate, settings, points);
-    if (table)
-        writeResponseCsv(response, table->path(), csvPath);
-    if (plot)
+    LimitNotes notes;
+    ResponseMeasurement response;
+    if (glance) {
+        // The glance rows sit at octaves and at the bands' own frequencies,
+        // which are known once the settings meet the module.
+        const ResponseMeasurement probe = measureResponseAt(*library, sampleRate,
+                                                            settings, {sampleRate / 4.0}, options.settings.clamp, &notes);
+        response = measureResponseAt(*library, sampleRate, settings, glanceFrequencies(sampleRate, probe.design),
+                                     options.settings.clamp);
+    } else {
+        response = measureResponse(*library, sampleRate, settings, points, options.settings.clamp, &notes);
+    }
+    printNotes(notes);
+    if (!options.csvPath.empty())
+        writeTextOutput(options.csvPath, [&](std::ostream &s) { writeResponseCsv(response, s); });
+    if (!options.jsonPath.empty())
+        writeTextOutput(options.jsonPath, [&](std::ostream &s) { writeResponseJson(response, s); });
+    if (plot) {
         plotResponse(response, plot->path(), plotFormat);
-    if (table)
-        table->commit();
-    if (plot)
         plot->commit();
-
-    std::printf("orvane: response at %s Hz, %d frequencies from %s to %s Hz ->%s%s%s%s\n",
-                formatNumber(sampleRate).c_str(), points, formatNumber(response.frequenciesHz.front()).c_str(),
-                formatNumber(response.frequenciesHz.back()).c_str(), table ? " " : "", csvPath.c_str(),
-                plot ? " " : "", plotPath.c_str());
+    }
+    if (glance) {
+        writeResponseText(response, std::cout);
+    } else {
+        std::string written;
+        for (const std::string &path : named)
+            if (!path.empty())
+                written += " " + shownPath(path, "standard output");
+        std::fprintf(stderr, "orvane: response at %s Hz, %d frequencies from %s to %s Hz ->%s\n",
+                     formatNumber(sampleRate).c_str(), points, formatNumber(response.frequenciesHz.front()).c_str(),
+                     formatNumber(response.frequenciesHz.back()).c_str(), written.c_str());
+    }
     if (!response.settled)
         std::fprintf(stderr, "orvane: warning: an impulse response was still ringing when the measurement stopped; "
                              "the figures for very narrow low bands are approximate\n");
@@ -167,39 +325,62 @@ int main(int argc, char **argv) {
     app.footer("Examples:\n"
                "  orvane render in.flac out.wav --band 1:type=LoShelf,freq=120,gain=3,bw=1 --band 4:freq=3000,gain=-2\n"
                "  orvane render in.flac out.flac --keep-format --preset my-preset.toml\n"
-               "  orvane response --band 3:gain=6,bw=1 --plot response.png --csv response.csv\n"
+               "  sox in.mp3 -t wav - | orvane render - - --format flac --bits 16 --band 3:gain=4,q=1.4 > out.flac\n"
+               "  orvane render *.wav --output-dir eq --bits 24 --gain -1 --strict\n"
+               "  orvane render in.wav sweep.wav --automate 3:freq=200..4000:exp --automate 2:gain=lfo:0.5Hz:+-6\n"
+               "  orvane response --band 3:gain=6,bw=1                 (a table on the terminal)\n"
+               "  orvane response --band 3:gain=6,bw=1 --plot response.png --csv response.csv --json -\n"
                "  orvane demo --output-dir orvane-demo\n"
                "Settings left out take the module's pin defaults: 200, 500, 2000, 5000 and 15000 Hz for bands 1 to 5,\n"
-               "0 dB, 3 octaves, type Peak. Exit status: 0 done, 1 failed, 2 bad command line.");
+               "0 dB, 3 octaves, type Peak. Exit status: 0 done, 1 failed (or warned, with --strict), 2 bad command "
+               "line.\nMore on a command: orvane help COMMAND.");
     app.set_version_flag("--version", "orvane 1.0");
 
-    SettingsOptions renderSettings, responseSettings;
-    std::string input, output, blockSize = "256";
-    bool keepFormat = false;
-    CLI::App *renderCommand = app.add_subcommand("render", "Filter an audio file (any format libsndfile reads)");
-    renderCommand->add_option("input", input, "Audio file to read")->required()->type_name("FILE");
-    renderCommand->add_option("output", output, "Audio file to write (32-bit float WAV unless --keep-format)")
+    RenderOptions render;
+    CLI::App *renderCommand = app.add_subcommand("render", "Filter audio files (any format libsndfile reads)");
+    renderCommand->add_option("files", render.files,
+                              "INPUT OUTPUT, or INPUT... with --output-dir; '-' is standard input or output")
         ->required()
         ->type_name("FILE");
-    renderCommand->add_option("--block-size", blockSize, "Samples per process call, 1 to 65536")
+    renderCommand->add_option("--output-dir", render.outputDirectory,
+                              "Render every input into DIR under its own name")
+        ->type_name("DIR");
+    renderCommand->add_option("--format", render.output.formatName,
+                              std::string("Output container: ") + outputFormatNames +
+                                  " (default: from the output's extension)")
+        ->type_name("NAME");
+    renderCommand->add_option("--bits", render.output.bits,
+                              "Output samples: 16, 24, 32 or float (default: float; 24 for FLAC)")
+        ->type_name("BITS");
+    renderCommand->add_flag("--keep-format", render.output.keepInputFormat,
+                            "Write the input's container and sample format");
+    renderCommand->add_flag("--no-dither", render.noDither,
+                            "Round to integers without the default TPDF dither");
+    renderCommand->add_option("--gain", render.gain, "Output gain in dB, after the equaliser")->type_name("DB");
+    renderCommand->add_option("--automate", render.automation,
+                              "Band control as a curve in time: N:key=FROM..TO[:exp], N:key=lfo:RATEHz:+-DEPTH or "
+                              "N:key=FILE.csv (seconds,value); key freq, gain or bw; repeatable")
+        ->type_name("CURVE");
+    renderCommand->add_flag("--strict", render.strict, "Exit with status 1 when a warning was given");
+    renderCommand->add_option("--block-size", render.blockSize, "Frames per process call, 1 to 65536")
         ->default_str("256")
         ->type_name("N");
-    renderCommand->add_flag("--keep-format", keepFormat, "Write the input's format instead of 32-bit float WAV");
-    renderSettings.addTo(*renderCommand);
+    render.settings.addTo(*renderCommand);
 
-    std::string rate = "48000", points = "400", csvPath, plotPath;
-    CLI::App *responseCommand =
-        app.add_subcommand("response", "Measure magnitude and phase from impulses run through the module");
-    responseCommand->add_option("--rate", rate, "Sample rate in Hz, 1 to 768000")
+    ResponseOptions response;
+    CLI::App *responseCommand = app.add_subcommand(
+        "response", "Measure magnitude and phase from impulses run through the module; without --csv, --json or "
+                    "--plot, print a table");
+    responseCommand->add_option("--rate", response.rate, "Sample rate in Hz, 1 to 768000")
         ->default_str("48000")
         ->type_name("HZ");
-    responseCommand->add_option("--points", points, "Log-spaced frequencies from 10 Hz to Nyquist, 2 to 100000")
+    responseCommand->add_option("--points", response.points, "Log-spaced frequencies from 10 Hz to Nyquist, 2 to 100000")
         ->default_str("400")
         ->type_name("N");
-    responseCommand->add_option("--csv", csvPath, "Table to write: frequency, then dB and phase per curve")
-        ->type_name("FILE");
-    responseCommand->add_option("--plot", plotPath, "Plot to write, .png or .svg")->type_name("FILE");
-    responseSettings.addTo(*responseCommand);
+    responseCommand->add_option("--csv", response.csvPath, "Table to write ('-': standard output)")->type_name("FILE");
+    responseCommand->add_option("--json", response.jsonPath, "Curves as JSON ('-': standard output)")->type_name("FILE");
+    responseCommand->add_option("--plot", response.plotPath, "Plot to write, .png or .svg")->type_name("FILE");
+    response.settings.addTo(*responseCommand);
 
     std::string demoDirectory = "orvane-demo", demoPreset, demoModule;
     CLI::App *demoCommand = app.add_subcommand(
@@ -212,6 +393,18 @@ int main(int argc, char **argv) {
     demoCommand->add_option("--module", demoModule, "Module library to load (default: the one beside this program)")
         ->type_name("PATH");
 
+    std::string helpTopic;
+    CLI::App *helpCommand = app.add_subcommand("help", "Describe a command: orvane help render");
+    helpCommand->add_option("command", helpTopic, "render, response or demo")->type_name("COMMAND");
+
+    // CLI11 would call an unknown word an unexpected argument; say what it is.
+    if (argc > 1 && argv[1][0] != '-' && app.get_subcommand_ptr(argv[1]) == nullptr) {
+        std::fprintf(stderr, "orvane: error: unknown command '%s' (expected render, response, demo or help; see "
+                             "orvane --help)\n",
+                     argv[1]);
+        return exitUsage;
+    }
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
@@ -222,11 +415,29 @@ int main(int argc, char **argv) {
     }
 
     try {
+        if (helpCommand->parsed()) {
+            if (helpTopic.empty()) {
+                std::cout << app.help();
+                return 0;
+            }
+            CLI::App *topic = nullptr;
+            try {
+                topic = app.get_subcommand(helpTopic);
+            } catch (const CLI::OptionNotFound &) {
+            }
+            if (topic == nullptr || topic == helpCommand)
+                throw UsageError("help: unknown command '" + helpTopic + "' (expected render, response or demo)");
+            std::cout << topic->help();
+            return 0;
+        }
         if (renderCommand->parsed())
-            return runRender(input, output, blockSize, keepFormat, renderSettings);
+            return runRender(render);
         if (responseCommand->parsed())
-            return runResponse(rate, points, csvPath, plotPath, responseSettings);
+            return runResponse(response);
         return runDemoCommand(demoDirectory, demoPreset, demoModule);
+    } catch (const UsageError &error) {
+        std::fprintf(stderr, "orvane: error: %s (see orvane help)\n", error.what());
+        return exitUsage;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "orvane: error: %s\n", error.what());
         return exitFailure;

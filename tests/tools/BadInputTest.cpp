@@ -119,9 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "./in.wav", "folder/../in.wav"}, "is the input file"},
         BadInput{{"render", "in.wav", "@in.wav"}, "is the input file"},
         BadInput{{"render", "in.wav", "link.wav"}, "is the input file"},
-        BadInput{{"render", "in.wav", "out.flac"}, "name it .wav"},
+        BadInput{{"render", "in.wav", "out.mp4"}, "unknown extension .mp4"},
+        BadInput{{"render", "in.wav", "out"}, "no extension"},
         BadInput{{"render", "text.wav", "out.wav", "--keep-format"}, "cannot read input text.wav"},
-        BadInput{{"render", "in.wav", "out.aiff", "--keep-format"}, "which a .aiff name would misrepresent"},
+        BadInput{{"render", "in.wav", "out.aiff", "--keep-format"}, "a .aiff name would misrepresent"},
         BadInput{{"render", "in.wav", "nowhere/out.wav"}, "directory nowhere does not exist"},
         BadInput{{"render", "in.wav", "folder"}, "output folder is a directory"}));
 
@@ -162,16 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"response", "--csv", "r.csv", "--points", "1"}, "--points: 1 is out of range"},
                       BadInput{{"response", "--csv", "r.csv", "--band", "3:type=Sine"}, "unknown type 'Sine'"},
                       BadInput{{"response", "--csv", "r.csv", "--band", "7:gain=1"}, "band index must be 1 to 5"},
-                      BadInput{{"response"}, "nothing to write"},
                       BadInput{{"response", "--plot", "r.jpg"}, "name it .png or .svg"},
-                      BadInput{{"response", "--csv", "r.png", "--plot", "./r.png"}, "name the same file"},
+                      BadInput{{"response", "--csv", "r.png", "--plot", "./r.png"}, "name the same file", usageError},
                       BadInput{{"response", "--csv", "out.wav", "--rate", "-5"}, "out of range"},
                       BadInput{{"response", "--plot", "folder/none/r.png"}, "does not exist"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, BadInputTest,
     ::testing::Values(BadInput{{}, "subcommand is required", usageError},
-                      BadInput{{"render", "in.wav"}, "output is required", usageError},
+                      BadInput{{"render", "in.wav"}, "give INPUT OUTPUT", usageError},
                       BadInput{{"render", "in.wav", "out.wav", "--loud"}, "--loud", usageError},
                       BadInput{{"demo", "--preset", "none.toml"}, "demo preset none.toml not found"}));
 

@@ -65,8 +65,9 @@ TEST_F(RenderTest, MatchesTheModuleRunDirectlyThroughTheEmulator) {
 
         const ToolRun result = run(concat(concat({"render", "in.wav", "out.wav"}, mixedBandOptions), c.extra));
         ASSERT_EQ(result.exitCode, 0) << result.errors;
-        EXPECT_NE(result.output.find("12345 samples x 1 channel"), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find("real time"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output, "") << "summaries go to standard error";
+        EXPECT_NE(result.errors.find("12345 frames x 1 channel"), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("real time"), std::string::npos) << result.errors;
 
         const Sound output = readSound(scratch / "out.wav");
         EXPECT_EQ(output.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
@@ -160,15 +161,17 @@ TEST_F(RenderTest, KeepFormatWritesTheInputsFormat) {
         writeSound(scratch / c.name, input);
         const std::string extension = std::string(c.name).substr(std::string(c.name).find('.'));
 
-        // With every band flat the stored integers come back unchanged.
-        ASSERT_EQ(run({"render", c.name, "flat" + extension, "--keep-format"}).exitCode, 0);
+        // With every band flat and no dither the stored integers come back
+        // unchanged: rounding to nearest leaves a value on a step where it is.
+        ASSERT_EQ(run({"render", c.name, "flat" + extension, "--keep-format", "--no-dither"}).exitCode, 0);
         const Sound flat = readSound(scratch / ("flat" + extension));
         EXPECT_EQ(flat.format, c.format);
         EXPECT_EQ(flat.sampleRate, 32000);
         EXPECT_EQ(flat.channels, 2);
         EXPECT_EQ(readIntegers(scratch / ("flat" + extension)), readIntegers(scratch / c.name));
 
-        // Filtered, it is the float render rounded to the format's steps.
+        // Filtered, it is the float render rounded to the format's steps,
+        // with up to one step of dither either way.
         const std::vector<std::string> boost{"--band", "3:gain=6"};
         ASSERT_EQ(run(concat({"render", c.name, "kept" + extension, "--keep-format"}, boost)).exitCode, 0);
         ASSERT_EQ(run(concat({"render", c.name, "float.wav"}, boost)).exitCode, 0);
@@ -180,7 +183,7 @@ TEST_F(RenderTest, KeepFormatWritesTheInputsFormat) {
         double worst = 0.0;
         for (std::size_t i = 0; i < kept.samples.size(); ++i)
             worst = std::max(worst, std::fabs(static_cast<double>(kept.samples[i]) - floating.samples[i]));
-        EXPECT_LE(worst, c.stepSize);
+        EXPECT_LE(worst, 1.5 * c.stepSize);
         EXPECT_NE(readIntegers(scratch / ("kept" + extension)), readIntegers(scratch / c.name));
     }
 }

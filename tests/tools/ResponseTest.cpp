@@ -27,7 +27,8 @@ protected:
         arguments.insert(arguments.begin(), {"response", "--csv", "r.csv"});
         const ToolRun result = runTool(arguments, scratch.path());
         EXPECT_EQ(result.exitCode, 0) << result.errors;
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.errors.find("warning"), std::string::npos) << result.errors;
+        EXPECT_EQ(result.output, "");
         return readResponseTable(scratch / "r.csv");
     }
 };

@@ -1,0 +1,37 @@
+#include "BandDescription.h"
+
+#include "BandLimits.h"
+
+#include <cstdio>
+
+namespace orvane::tool {
+
+namespace {
+
+std::string significant(double value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
+} // namespace
+
+std::string describeBand(const BandDesign &design) {
+    const double frequency = asDesigned(design.frequencyHz);
+    std::string text = design.typeName + ", " +
+                       (frequency >= 1000.0 ? significant(frequency / 1000.0, 5) + " kHz"
+                                            : significant(frequency, 5) + " Hz");
+    if (usesGain(design.typeValue)) {
+        char gain[32];
+        std::snprintf(gain, sizeof gain, "%+.1f dB", asDesigned(design.gainDb));
+        text += std::string(", ") + gain;
+    }
+    if (design.q)
+        text += ", Q " + significant(*design.q, 4) + " (" + significant(asDesigned(design.bandwidthOctaves), 4) +
+                " oct)";
+    else
+        text += ", " + significant(asDesigned(design.bandwidthOctaves), 4) + " oct";
+    return text;
+}
+
+} // namespace orvane::tool

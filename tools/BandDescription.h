@@ -1,0 +1,14 @@
+// A band's design in a few words, for the render summary and the plot
+// legend: "Peak, 900 Hz, -7.0 dB, 0.7 oct" — gain only for the types that
+// use it, and the Q beside the octaves it gave.
+#pragma once
+
+#include "EqualiserPins.h"
+
+#include <string>
+
+namespace orvane::tool {
+
+std::string describeBand(const BandDesign &design);
+
+} // namespace orvane::tool

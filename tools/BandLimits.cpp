@@ -1,0 +1,112 @@
+#include "BandLimits.h"
+
+#include "NumberText.h"
+#include "ToolError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace orvane::tool {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double twoPi = 6.283185307179586; // as the module divides it by the rate
+constexpr double lowestFrequencyHz = 10.0;
+constexpr double highestFrequencyHz = 20000.0;
+// The module's own guard below Nyquist, which keeps designs stable at low rates.
+constexpr double nyquistFraction = 0.95;
+constexpr double gainLimitDb = 20.0;
+constexpr double narrowestOctaves = 0.001;
+constexpr double widestShelfOrPeakOctaves = 20.0;
+constexpr double halfLn2 = 0.34657359027997264; // octaves to the argument of sinh in alpha
+// sinh overflows a double a little above 710; stay clear of it.
+constexpr double largestSinhArgument = 709.0;
+
+bool cachedType(int16_t typeValue) { return typeValue >= host::Peak; }
+
+std::string shown(double value) {
+    // Six significant digits are what a user typed, not float noise.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+double omegaOf(double frequencyHz, double sampleRate) { return frequencyHz * (twoPi / sampleRate); }
+
+} // namespace
+
+ValueRange frequencyRange(double sampleRate) {
+    const double nyquistLimit = nyquistFraction * pi / (twoPi / sampleRate);
+    return {lowestFrequencyHz, std::min(highestFrequencyHz, static_cast<double>(static_cast<float>(nyquistLimit)))};
+}
+
+ValueRange gainRange() { return {-gainLimitDb, gainLimitDb}; }
+
+bool usesGain(int16_t typeValue) { return cachedType(typeValue); }
+
+ValueRange bandwidthRange(int16_t typeValue, double frequencyHz, double sampleRate) {
+    if (cachedType(typeValue))
+        return {narrowestOctaves, widestShelfOrPeakOctaves};
+    const double omega = omegaOf(frequencyHz, sampleRate);
+    return {narrowestOctaves, largestSinhArgument / (halfLn2 * omega / std::sin(omega))};
+}
+
+double asDesigned(double value) {
+    const float tenth = static_cast<float>(value / 10.0);
+    return static_cast<double>(static_cast<float>(10.0 * static_cast<double>(tenth)));
+}
+
+double bandwidthFromQ(int16_t typeValue, double q, double frequencyHz, double sampleRate) {
+    if (typeValue == host::LoShelf || typeValue == host::HiShelf)
+        return q;
+    const double omega = omegaOf(frequencyHz, sampleRate);
+    return std::asinh(1.0 / (2.0 * q)) / halfLn2 * std::sin(omega) / omega;
+}
+
+double limitValue(const std::string &what, double value, ValueRange range, const char *unit, bool clamp,
+                  LimitNotes &notes, const std::string &why) {
+    const double designed = asDesigned(value);
+    if (designed >= range.low && designed <= range.high)
+        return value;
+    const double bound = designed < range.low ? range.low : range.high;
+    if (!clamp)
+        throw ToolError(what + " " + shown(value) + unit + " is outside " + shown(range.low) + " to " +
+                        shown(range.high) + unit + (why.empty() ? "" : ", " + why) + "; pass --clamp to limit it");
+    notes.push_back(what + " " + shown(value) + unit + " is limited to " + shown(bound) + unit);
+    return bound;
+}
+
+void limitDesign(EqualiserDesign &design, double sampleRate, bool clamp, LimitNotes &notes) {
+    const ValueRange frequencies = frequencyRange(sampleRate);
+    for (int band = 0; band < equaliserBandCount; ++band) {
+        BandDesign &setting = design[band];
+        const std::string name = "band " + std::to_string(band + 1) + ": ";
+        // A default the user never chose is not refused: the module limits
+        // it, and the note says so.
+        const std::string fallback = "the default ";
+        const std::string nyquistWhy = frequencies.high < highestFrequencyHz
+                                           ? "0.95 of the Nyquist frequency at " + shown(sampleRate) + " Hz"
+                                           : std::string();
+        setting.frequencyHz = limitValue(name + (setting.frequencyGiven ? "" : fallback) + "frequency",
+                                         setting.frequencyHz, frequencies, " Hz", clamp || !setting.frequencyGiven,
+                                         notes, nyquistWhy);
+        if (usesGain(setting.typeValue))
+            setting.gainDb = limitValue(name + (setting.gainGiven ? "" : fallback) + "gain", setting.gainDb,
+                                        gainRange(), " dB", clamp || !setting.gainGiven, notes);
+        const double frequency = asDesigned(setting.frequencyHz);
+        std::string widthWhat = name + (setting.bandwidthGiven ? "" : fallback) + "bandwidth";
+        if (setting.q) {
+            setting.bandwidthOctaves = bandwidthFromQ(setting.typeValue, *setting.q, frequency, sampleRate);
+            widthWhat = name + "bandwidth (from q " + shown(*setting.q) + ")";
+        }
+        const ValueRange widths = bandwidthRange(setting.typeValue, frequency, sampleRate);
+        const bool tooWide = !usesGain(setting.typeValue) && asDesigned(setting.bandwidthOctaves) > widths.high;
+        setting.bandwidthOctaves =
+            limitValue(widthWhat, setting.bandwidthOctaves, widths, " octaves", clamp || !setting.bandwidthGiven, notes,
+                       tooWide ? "beyond which the design is not finite at this frequency" : "");
+    }
+}
+
+} // namespace orvane::tool

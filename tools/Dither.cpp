@@ -1,0 +1,39 @@
+#include "Dither.h"
+
+#include <cmath>
+
+namespace orvane::tool {
+
+Quantiser::Quantiser(int bits, bool dither, uint32_t seed)
+    : width(bits), dithered(dither), steps(std::ldexp(1.0, bits - 1)),
+      highest((int64_t{1} << (bits - 1)) - 1), state(0x9e3779b97f4a7c15ULL ^ seed) {}
+
+double Quantiser::nextUniform() {
+    // xorshift64*: plenty for dither, and the same on every machine.
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    const uint64_t bits53 = (state * 0x2545f4914f6cdd1dULL) >> 11;
+    return static_cast<double>(bits53) * 0x1p-53 - 0.5;
+}
+
+int32_t Quantiser::quantise(double x, bool &clipped) {
+    double scaled = x * steps;
+    if (dithered)
+        scaled += nextUniform() + nextUniform(); // the sum of two is triangular over ±1 step
+    double step = std::floor(scaled + 0.5);
+    clipped = false;
+    if (!(step <= static_cast<double>(highest))) { // NaN included; the caller counts those apart
+        clipped = !std::isnan(step);
+        step = std::isnan(step) ? 0.0 : static_cast<double>(highest);
+    } else if (step < -static_cast<double>(highest) - 1.0) {
+        clipped = true;
+        step = -static_cast<double>(highest) - 1.0;
+    }
+    // Dither alone never counts as clipping: only a signal beyond the rails.
+    if (clipped && std::fabs(x) <= 1.0)
+        clipped = false;
+    return static_cast<int32_t>(static_cast<int64_t>(step) << (32 - width));
+}
+
+} // namespace orvane::tool
