@@ -398,7 +398,8 @@ int main(int argc, char **argv) {
     helpCommand->add_option("command", helpTopic, "render, response or demo")->type_name("COMMAND");
 
     // CLI11 would call an unknown word an unexpected argument; say what it is.
-    if (argc > 1 && argv[1][0] != '-' && app.get_subcommand_ptr(argv[1]) == nullptr) {
+    const std::set<std::string> commands{"render", "response", "demo", "help"};
+    if (argc > 1 && argv[1][0] != '-' && commands.count(argv[1]) == 0) {
         std::fprintf(stderr, "orvane: error: unknown command '%s' (expected render, response, demo or help; see "
                              "orvane --help)\n",
                      argv[1]);
@@ -420,14 +421,9 @@ int main(int argc, char **argv) {
                 std::cout << app.help();
                 return 0;
             }
-            CLI::App *topic = nullptr;
-            try {
-                topic = app.get_subcommand(helpTopic);
-            } catch (const CLI::OptionNotFound &) {
-            }
-            if (topic == nullptr || topic == helpCommand)
+            if (commands.count(helpTopic) == 0 || helpTopic == "help")
                 throw UsageError("help: unknown command '" + helpTopic + "' (expected render, response or demo)");
-            std::cout << topic->help();
+            std::cout << app.get_subcommand(helpTopic)->help();
             return 0;
         }
         if (renderCommand->parsed())

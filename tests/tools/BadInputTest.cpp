@@ -62,6 +62,8 @@ protected:
         std::ofstream(scratch / "syntax.toml") << "[band1\ngain_db = 3\n";
         std::ofstream(scratch / "type.toml") << "[band4]\ntype = \"Shelf\"\n";
         std::ofstream(scratch / "entry.toml") << "gain_db = 3\n";
+        std::ofstream(scratch / "twice.toml") << "[band2]\nfreq = 100\nfrequency_hz = 200\n";
+        std::ofstream(scratch / "widths.toml") << "[band2]\nbw = 1\nq = 2\n";
     }
 };
 
@@ -124,7 +126,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "text.wav", "out.wav", "--keep-format"}, "cannot read input text.wav"},
         BadInput{{"render", "in.wav", "out.aiff", "--keep-format"}, "a .aiff name would misrepresent"},
         BadInput{{"render", "in.wav", "nowhere/out.wav"}, "directory nowhere does not exist"},
-        BadInput{{"render", "in.wav", "folder"}, "output folder is a directory"}));
+        BadInput{{"render", "in.wav", "folder"}, "output folder is a directory"},
+        BadInput{{"render", "in.wav", "out.wav", "--format", "mp3"}, "--format: 'mp3' is not one of"},
+        BadInput{{"render", "in.wav", "out.wav", "--bits", "12"}, "--bits: '12' is not one of 16, 24, 32 or float"},
+        BadInput{{"render", "in.wav", "out.wav", "--format", "flac"}, "a .wav name would misrepresent"},
+        BadInput{{"render", "in.wav", "out.flac", "--bits", "float"}, "cannot write FLAC"},
+        BadInput{{"render", "in.wav", "-"}, "standard output: give --format"},
+        BadInput{{"render", "in.wav", "out.wav", "--gain", "loud"}, "--gain: 'loud' is not a number"},
+        BadInput{{"render", "in.wav", "out.wav", "--output-dir", "nowhere"}, "--output-dir nowhere is not a directory"}));
+
+// Values the module would limit are refused, naming the range; so are
+// settings that say one thing twice.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, BadInputTest,
+    ::testing::Values(
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=30000"}, "band 1: frequency 30000 Hz is outside 10 to 20000 Hz; pass --clamp"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:type=LoPass,freq=5"}, "frequency 5 Hz is outside 10 to 20000 Hz"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=25"}, "band 2: gain 25 dB is outside -20 to 20 dB"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:type=HiShelf,gain=-20.5"}, "gain -20.5 dB is outside"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:bw=30"}, "bandwidth 30 octaves is outside 0.001 to 20 octaves"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:type=Notch,bw=0.0005"}, "bandwidth 0.0005 octaves is outside 0.001"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:type=Peak,q=0.0001"}, "bandwidth (from q 0.0001)"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:type=BandPass2,bw=3000"}, "beyond which the design is not finite"},
+        BadInput{{"response", "--csv", "r.csv", "--rate", "32000", "--band", "5:freq=16000"},
+                 "frequency 16000 Hz is outside 10 to 15200 Hz, 0.95 of the Nyquist frequency at 32000 Hz"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:freq=100,frequency_hz=200"}, "'frequency_hz' repeats 'freq'"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=1,gain=2"}, "'gain' repeats 'gain'"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:bw=1,q=2"}, "not both"},
+        BadInput{{"render", "in.wav", "out.wav", "--preset", "twice.toml"}, "twice.toml:3: band2: 'frequency_hz' repeats 'freq'"},
+        BadInput{{"render", "in.wav", "out.wav", "--preset", "widths.toml"}, "not both"},
+        BadInput{{"render", "in.wav", "out.wav", "--preset", "folder"}, "preset folder is a directory"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:q=0"}, "q must be greater than 0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Automation, BadInputTest,
+    ::testing::Values(
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "3:freq=200..30000:exp"}, "reaches 200 to 30000 Hz, outside 10 to 20000 Hz"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:gain=lfo:1Hz:+-25"}, "reaches -25 to 25 dB"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:type=1..2"}, "'type' cannot be automated"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:gain=1..2", "--band", "2:type=LoPass"}, "a LoPass band takes no gain"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=-100..100:exp"}, "an exp ramp needs both ends of one sign"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=lfo:0Hz:+-3"}, "LFO rate must be above 0 Hz"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=none.csv"}, "cannot read breakpoint file none.csv"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=index.toml"}, "expected seconds,value"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "7:freq=1..2"}, "band index must be 1 to 5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Preset, BadInputTest,
@@ -173,6 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadInput{{}, "subcommand is required", usageError},
                       BadInput{{"render", "in.wav"}, "give INPUT OUTPUT", usageError},
                       BadInput{{"render", "in.wav", "out.wav", "--loud"}, "--loud", usageError},
+                      BadInput{{"frobnicate", "in.wav"}, "unknown command 'frobnicate'", usageError},
+                      BadInput{{"help", "frobnicate"}, "help: unknown command 'frobnicate'", usageError},
+                      BadInput{{"render", "in.wav", "a.wav", "b.wav"}, "several inputs with --output-dir", usageError},
+                      BadInput{{"render", "-", "--output-dir", "folder"}, "standard input has no name", usageError},
+                      BadInput{{"render", "in.wav", "out.wav", "--keep-format", "--format", "wav"}, "give one", usageError},
+                      BadInput{{"response", "--csv", "-", "--json", "-"}, "only one of --csv, --json", usageError},
+                      BadInput{{"response", "--plot", "-"}, "--plot needs a file name", usageError},
                       BadInput{{"demo", "--preset", "none.toml"}, "demo preset none.toml not found"}));
 
 // Permissions mean nothing to root, so these run for ordinary users only.

@@ -17,6 +17,10 @@ struct ToolRun {
 // arguments exclude the program name; workingDirectory is the child's.
 ToolRun runTool(const std::vector<std::string> &arguments, const std::filesystem::path &workingDirectory);
 
+// A shell command line in which "orvane" names the built program, for pipes
+// as a user writes them: "orvane render - - --format wav < in.wav | cat > out.wav".
+ToolRun runShell(const std::string &commandLine, const std::filesystem::path &workingDirectory);
+
 // The path CMake passed in for the program, and for libraries built beside it.
 std::filesystem::path toolPath();
 
