@@ -21,7 +21,7 @@ int32_t Quantiser::quantise(double x, bool &clipped) {
     double scaled = x * steps;
     if (dithered)
         scaled += nextUniform() + nextUniform(); // the sum of two is triangular over ±1 step
-    double step = std::floor(scaled + 0.5);
+    double step = std::nearbyint(scaled); // ties to even, so ties do not lean either way
     clipped = false;
     if (!(step <= static_cast<double>(highest))) { // NaN included; the caller counts those apart
         clipped = !std::isnan(step);
