@@ -6,6 +6,7 @@
 #include "ToolProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -116,6 +117,48 @@ TEST_F(ResponseTest, TheBandsAddUpToTheOverallCurve) {
     // And the curves differ, or the sum would prove nothing.
     EXPECT_LT(rows.front().bandDb[0], -20.0);
     EXPECT_NEAR(rowNearest(rows, 900).bandDb[2], -7.0, 0.05);
+}
+
+TEST_F(ResponseTest, WithoutOutputFilesItPrintsATableAndJsonCarriesTheCurves) {
+    const ToolRun glance = runTool({"response", "--band", "3:freq=1000,gain=6,bw=1", "--band", "1:type=HiPass,freq=80"},
+                                   scratch.path());
+    ASSERT_EQ(glance.exitCode, 0) << glance.errors;
+    EXPECT_NE(glance.output.find("band 3: Peak, 1 kHz, +6.0 dB, 1 oct"), std::string::npos) << glance.output;
+    EXPECT_NE(glance.output.find("band 1: HiPass, 80 Hz, 3 oct"), std::string::npos) << "no gain for a high-pass";
+    // The high-pass takes a tenth of a dB off the peak; the bar shows 6 dB.
+    EXPECT_NE(glance.output.find("    1000.0     +5.89   " + std::string(24, ' ') + "|++++++ "), std::string::npos)
+        << glance.output;
+
+    const ToolRun json = runTool({"response", "--json", "-", "--points", "50", "--band", "2:type=LoShelf,gain=-4,q=0.7"},
+                                 scratch.path());
+    ASSERT_EQ(json.exitCode, 0) << json.errors;
+    const auto document = nlohmann::json::parse(json.output);
+    ASSERT_EQ(document["frequencies_hz"].size(), 50u);
+    ASSERT_EQ(document["bands"].size(), 5u);
+    EXPECT_EQ(document["bands"][1]["type"], "LoShelf");
+    EXPECT_EQ(document["bands"][1]["q"], 0.7);
+    EXPECT_NEAR(document["bands"][1]["magnitude_db"][0].get<double>(), -4.0, magnitudeToleranceDb);
+    EXPECT_FALSE(document["bands"][0].contains("q"));
+}
+
+// A band-pass of constant skirt gain designed from Q has -3 dB points whose
+// distance is the frequency over Q, to within the frequency warping of the
+// bilinear design, which is small far below Nyquist.
+TEST_F(ResponseTest, QMeansWhatItMeansForABandPass) {
+    for (double q : {0.7, 2.0, 8.0}) {
+        SCOPED_TRACE(q);
+        const std::vector<ResponseRow> rows =
+            measure({"--points", "20000", "--rate", "192000", "--band", "3:type=BandPass2,freq=1000,q=" + std::to_string(q)});
+        double lower = 0.0, upper = 0.0;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i - 1].overallDb < -3.0103 && rows[i].overallDb >= -3.0103)
+                lower = rows[i].frequencyHz;
+            if (rows[i - 1].overallDb >= -3.0103 && rows[i].overallDb < -3.0103)
+                upper = rows[i - 1].frequencyHz;
+        }
+        ASSERT_GT(upper, lower);
+        EXPECT_NEAR(1000.0 / (upper - lower), q, 0.01 * q);
+    }
 }
 
 TEST_F(ResponseTest, PlotsArePngOrSvgImages) {
