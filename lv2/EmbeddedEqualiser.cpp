@@ -67,6 +67,10 @@ EmbeddedEqualiser *EmbeddedEqualiser::create(double sampleRate) noexcept {
         delete equaliser;
         return nullptr;
     }
+    // The module picks its kernel for this processor at its first process
+    // call, once per process, behind a guard that may lock: an empty call
+    // here keeps that off the audio thread.
+    equaliser->record->processEntry(equaliser->record->moduleObject, 0, 0);
     return equaliser;
 }
 

@@ -24,7 +24,9 @@ class EmbeddedEqualiser {
 public:
     // Samples per process call: longer runs are split, so the control streams
     // can be allocated once, here, for any block size a host will ever use.
-    static constexpr int32_t chunkSamples = 1024;
+    // Short, so that the fifteen streams (15 KB) stay in the first-level
+    // cache; 1024 was some 3% slower at blocks of 256.
+    static constexpr int32_t chunkSamples = 256;
 
     // Makes and initialises the module at this rate; null when that fails
     // (allocation, or a module that is not the 22-pin equaliser). Never throws.

@@ -16,17 +16,9 @@ namespace {
 
 const std::string lv2Path = std::string("LV2_PATH=") + ORVANE_LV2_PATH;
 
-std::string requireTool(const std::string &name, const std::string &package) {
-    const std::string path = findOnPath(name);
-    if (path.empty()) {
-        std::cout << name << " is not installed (Debian package " << package << "): skipped\n";
-    }
-    return path;
-}
-
 TEST(Lv2Validate, TheBundlePassesTheSchemas) {
-    const std::string tool = requireTool("lv2_validate", "lv2-dev, with sordi");
-    if (tool.empty()) GTEST_SKIP() << "lv2_validate is not installed";
+    const std::string tool = findOnPath("lv2_validate");
+    if (tool.empty()) GTEST_SKIP() << "lv2_validate is not installed (Debian packages lv2-dev and sordi)";
     const ProcessResult result = runProgram(
         tool, {std::string(ORVANE_LV2_BUNDLE) + "/manifest.ttl", std::string(ORVANE_LV2_BUNDLE) + "/orvane.ttl"});
     EXPECT_EQ(result.exitStatus, 0) << result.output;
@@ -89,8 +81,8 @@ struct ExpectedControl {
 };
 
 TEST(Lv2info, ListsEveryPortWithItsRangeDefaultAndUnit) {
-    const std::string tool = requireTool("lv2info", "lilv-utils");
-    if (tool.empty()) GTEST_SKIP() << "lv2info is not installed";
+    const std::string tool = findOnPath("lv2info");
+    if (tool.empty()) GTEST_SKIP() << "lv2info is not installed (Debian package lilv-utils)";
     const ProcessResult result = runProgram(tool, {ORVANE_LV2_URI}, {lv2Path});
     ASSERT_EQ(result.exitStatus, 0) << result.output;
     const std::map<int, ListedPort> ports = parseLv2info(result.output);
@@ -155,8 +147,8 @@ TEST(Lv2info, ListsEveryPortWithItsRangeDefaultAndUnit) {
 }
 
 TEST(Lv2apply, RendersAFileWithControlsFromItsCommandLineAsTheToolDoes) {
-    const std::string tool = requireTool("lv2apply", "lilv-utils");
-    if (tool.empty()) GTEST_SKIP() << "lv2apply is not installed";
+    const std::string tool = findOnPath("lv2apply");
+    if (tool.empty()) GTEST_SKIP() << "lv2apply is not installed (Debian package lilv-utils)";
     ScratchFolder scratch;
     const std::string input = scratch.file("input.wav"), output = scratch.file("lv2apply.wav");
     writeMonoFloatWav(input, 48000, testSignal(48000, 2.0));
