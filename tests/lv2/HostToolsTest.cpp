@@ -14,7 +14,9 @@
 namespace orvane::lv2test {
 namespace {
 
-const std::string lv2Path = std::string("LV2_PATH=") + ORVANE_LV2_PATH;
+// The built bundle first, then Debian's LV2 specifications, which name the
+// plug-in's class.
+const std::string lv2Path = std::string("LV2_PATH=") + ORVANE_LV2_PATH + ":/usr/lib/lv2";
 
 TEST(Lv2Validate, TheBundlePassesTheSchemas) {
     const std::string tool = findOnPath("lv2_validate");
@@ -80,11 +82,14 @@ struct ExpectedControl {
     const char *unit; // null: none
 };
 
-TEST(Lv2info, ListsEveryPortWithItsRangeDefaultAndUnit) {
+TEST(Lv2info, ListsTheClassAndEveryPortWithItsRangeDefaultAndUnit) {
     const std::string tool = findOnPath("lv2info");
     if (tool.empty()) GTEST_SKIP() << "lv2info is not installed (Debian package lilv-utils)";
     const ProcessResult result = runProgram(tool, {ORVANE_LV2_URI}, {lv2Path});
     ASSERT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_NE(result.output.find("Class:             Parametric EQ Plugin"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Optional Features: http://lv2plug.in/ns/lv2core#hardRTCapable"), std::string::npos);
+    EXPECT_EQ(result.output.find("Required Features"), std::string::npos) << "the plug-in needs no host feature";
     const std::map<int, ListedPort> ports = parseLv2info(result.output);
     ASSERT_EQ(ports.size(), 22u) << result.output;
 

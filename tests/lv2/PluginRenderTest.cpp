@@ -76,6 +76,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, PluginRenderTest, ::testing::ValuesIn(renderC
                              return name;
                          });
 
+std::vector<float> renderWithFirstType(const Sound &sound, float type) {
+    host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, 256);
+    plugin.setControl("freq1", 1000.0f);
+    plugin.setControl("gain1", 9.0f);
+    plugin.setControl("bw1", 1.0f);
+    plugin.setControl("type1", type);
+    std::vector<float> output(sound.samples.size());
+    plugin.connectAudio({sound.samples.data()}, {output.data()});
+    plugin.run(static_cast<uint32_t>(sound.samples.size()));
+    return output;
+}
+
+// Hosts send the enumeration as a float, and not every host keeps to the
+// scale points.
+TEST(PluginControls, ATypeBetweenOrBeyondTheListTakesTheNearestType) {
+    const Sound sound{44100, 1, testSignal(44100, 0.3)};
+    const struct {
+        float sent;
+        float meant;
+    } cases[] = {{6.4f, 6}, {6.6f, 7}, {0.49f, 0}, {9, 8}, {1000, 8}, {-3, 0}, {NAN, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.sent));
+        const std::vector<float> meant = renderWithFirstType(sound, c.meant);
+        EXPECT_EQ(firstDifference(renderWithFirstType(sound, c.sent), meant), -1);
+        // The neighbour sounds different, so a wrong rounding would show.
+        EXPECT_NE(firstDifference(renderWithFirstType(sound, c.meant == 8 ? 7 : c.meant + 1), meant), -1);
+    }
+}
+
 TEST(PluginRealTime, RunsAllocateNothingEvenWhenEveryControlMoves) {
     const Sound sound{44100, 1, testSignal(44100, 0.5)};
     host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, 512);
