@@ -14,7 +14,7 @@ namespace {
 
 struct Instance {
     EmbeddedEqualiser *equaliser = nullptr;
-    const float *ports[portCount] = {};
+    float *ports[portCount] = {}; // as the host connected them
     bool ranSinceInitialise = false;
 };
 
@@ -33,7 +33,7 @@ LV2_Handle instantiate(const LV2_Descriptor *, double sampleRate, const char *, 
 // Any time, also from the audio thread: stores the address only.
 void connectPort(LV2_Handle handle, uint32_t port, void *data) {
     if (port >= static_cast<uint32_t>(portCount)) return;
-    static_cast<Instance *>(handle)->ports[port] = static_cast<const float *>(data);
+    static_cast<Instance *>(handle)->ports[port] = static_cast<float *>(data);
 }
 
 // Instantiation class. A host activates again after deactivating, and then
@@ -53,7 +53,7 @@ void readPort(const Instance &instance, int32_t port, float &value) {
 void run(LV2_Handle handle, uint32_t sampleCount) {
     Instance *instance = static_cast<Instance *>(handle);
     const float *input = instance->ports[host::inputPin];
-    float *output = const_cast<float *>(instance->ports[host::outputPin]);
+    float *output = instance->ports[host::outputPin];
     if (sampleCount == 0 || input == nullptr || output == nullptr) return;
     for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
         // An unconnected control (hosts must connect all) keeps its last value.
@@ -86,6 +86,6 @@ const LV2_Descriptor descriptor = {pluginUri, instantiate, connectPort, activate
 } // namespace orvane::lv2
 
 // The library's one export: the plug-in for index 0, null for any other.
-extern "C" __attribute__((visibility("default"))) const LV2_Descriptor *lv2_descriptor(uint32_t index) {
+LV2_SYMBOL_EXPORT const LV2_Descriptor *lv2_descriptor(uint32_t index) {
     return index == 0 ? &orvane::lv2::descriptor : nullptr;
 }
