@@ -24,8 +24,8 @@ class EmbeddedEqualiser {
 public:
     // Samples per process call: longer runs are split, so the control streams
     // can be allocated once, here, for any block size a host will ever use.
-    // Short, so that the fifteen streams (15 KB) stay in the first-level
-    // cache; 1024 was some 3% slower at blocks of 256.
+    // Short, so that the fifteen streams take 15 KB an instance; 1024 ran no
+    // faster at blocks of 256, and longer runs cost one call per chunk.
     static constexpr int32_t chunkSamples = 256;
 
     // Makes and initialises the module at this rate; null when that fails

@@ -141,11 +141,12 @@ float HostedLv2Plugin::control(const std::string &symbol) const {
     return controlValues[found->second];
 }
 
-void HostedLv2Plugin::connectAudio(const std::vector<const float *> &inputs, const std::vector<float *> &outputs) {
+void HostedLv2Plugin::connectAudio(std::initializer_list<const float *> inputs,
+                                   std::initializer_list<float *> outputs) {
     for (size_t i = 0; i < audioInputPorts.size() && i < inputs.size(); ++i)
-        lilv_instance_connect_port(instance, audioInputPorts[i], const_cast<float *>(inputs[i]));
+        lilv_instance_connect_port(instance, audioInputPorts[i], const_cast<float *>(inputs.begin()[i]));
     for (size_t i = 0; i < audioOutputPorts.size() && i < outputs.size(); ++i)
-        lilv_instance_connect_port(instance, audioOutputPorts[i], outputs[i]);
+        lilv_instance_connect_port(instance, audioOutputPorts[i], outputs.begin()[i]);
 }
 
 void HostedLv2Plugin::run(uint32_t sampleCount) {

@@ -7,6 +7,7 @@
 #include <lilv/lilv.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +50,8 @@ public:
     size_t audioInputs() const { return audioInputPorts.size(); }
     size_t audioOutputs() const { return audioOutputPorts.size(); }
     // One buffer per audio input and output, in port order; may be the same.
-    void connectAudio(const std::vector<const float *> &inputs, const std::vector<float *> &outputs);
+    // Allocates nothing, so that it can be timed with the plug-in.
+    void connectAudio(std::initializer_list<const float *> inputs, std::initializer_list<float *> outputs);
     void run(uint32_t sampleCount);
 
     // Deactivates and activates again, as a host does on a transport reset.
