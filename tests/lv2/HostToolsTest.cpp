@@ -14,7 +14,7 @@
 namespace orvane::lv2test {
 namespace {
 
-// The built bundle first, then Debian's LV2 specifications, which name the
+// The built bundle first, then the LV2 vocabularies from lv2-dev, which name the
 // plug-in's class.
 const std::string lv2Path = std::string("LV2_PATH=") + ORVANE_LV2_PATH + ":/usr/lib/lv2";
 
