@@ -1,0 +1,36 @@
+// Runs a program with an argument list (never through a shell) and collects
+// what it prints.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane::lv2test {
+
+struct ProcessResult {
+    int exitStatus = -1; // -1 when it did not exit normally
+    std::string output;  // standard output and standard error, interleaved
+};
+
+// extraEnvironment entries ("NAME=value") are added to this process's own.
+ProcessResult runProgram(const std::string &program, const std::vector<std::string> &arguments,
+                         const std::vector<std::string> &extraEnvironment = {});
+
+// The program's path on PATH, or empty when it is not installed.
+std::string findOnPath(const std::string &program);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    std::string file(const std::string &name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+} // namespace orvane::lv2test

@@ -1,0 +1,95 @@
+#include "PluginRendering.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace orvane::lv2test {
+
+namespace {
+
+const char *const controlPrefixes[] = {"freq", "gain", "bw", "type"};
+
+// The value of the scale point labelled `label` on the port `symbol`.
+float scalePointValue(const std::string &symbol, const std::string &label) {
+    host::Lv2World &world = worldWithBundle();
+    const LilvPlugin *plugin = world.find(ORVANE_LV2_URI);
+    LilvNode *symbolNode = lilv_new_string(world.get(), symbol.c_str());
+    const LilvPort *port = lilv_plugin_get_port_by_symbol(plugin, symbolNode);
+    lilv_node_free(symbolNode);
+    if (port == nullptr) throw std::runtime_error("the plug-in has no port " + symbol);
+    LilvScalePoints *points = lilv_port_get_scale_points(plugin, port);
+    float value = -1.0f;
+    bool found = false;
+    LILV_FOREACH (scale_points, i, points) {
+        const LilvScalePoint *point = lilv_scale_points_get(points, i);
+        if (label == lilv_node_as_string(lilv_scale_point_get_label(point))) {
+            value = lilv_node_as_float(lilv_scale_point_get_value(point));
+            found = true;
+        }
+    }
+    lilv_scale_points_free(points);
+    if (!found) throw std::runtime_error("port " + symbol + " has no scale point " + label);
+    return value;
+}
+
+} // namespace
+
+host::Lv2World &worldWithBundle() {
+    static host::Lv2World world;
+    static const bool loaded = (world.loadBundle(ORVANE_LV2_BUNDLE), true);
+    (void)loaded;
+    return world;
+}
+
+std::string exactText(float value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", static_cast<double>(value));
+    return text;
+}
+
+std::vector<std::pair<std::string, float>> controlValues(const Settings &settings) {
+    std::vector<std::pair<std::string, float>> values;
+    for (size_t band = 0; band < settings.size(); ++band) {
+        const std::string number = std::to_string(band + 1);
+        const BandSetting &setting = settings[band];
+        values.emplace_back(controlPrefixes[0] + number, setting.frequencyHz);
+        values.emplace_back(controlPrefixes[1] + number, setting.gainDb);
+        values.emplace_back(controlPrefixes[2] + number, setting.bandwidthOctaves);
+        values.emplace_back(controlPrefixes[3] + number, scalePointValue(controlPrefixes[3] + number, setting.type));
+    }
+    return values;
+}
+
+std::vector<float> renderThroughPlugin(const Sound &sound, const Settings &settings, const BlockPlan &plan) {
+    host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, plan.announcedMaxBlock);
+    for (const auto &[symbol, value] : controlValues(settings)) plugin.setControl(symbol, value);
+    std::vector<float> output(sound.samples.size(), 0.5f); // not silence: the output must not matter
+    if (plan.inPlace) output = sound.samples;
+    size_t position = 0, step = 0;
+    while (position < sound.samples.size()) {
+        const size_t left = sound.samples.size() - position;
+        const uint32_t count = static_cast<uint32_t>(std::min<size_t>(plan.sizes[step++ % plan.sizes.size()], left));
+        const float *in = plan.inPlace ? output.data() + position : sound.samples.data() + position;
+        plugin.connectAudio({in}, {output.data() + position});
+        plugin.run(count);
+        position += count;
+    }
+    return output;
+}
+
+std::vector<float> renderThroughTool(const ScratchFolder &scratch, const std::string &input, const Settings &settings) {
+    const std::string output = scratch.file("tool-render.wav");
+    std::vector<std::string> arguments{"render", input, output};
+    for (size_t band = 0; band < settings.size(); ++band) {
+        const BandSetting &s = settings[band];
+        arguments.push_back("--band");
+        arguments.push_back(std::to_string(band + 1) + ":type=" + s.type + ",freq=" + exactText(s.frequencyHz) +
+                            ",gain=" + exactText(s.gainDb) + ",bw=" + exactText(s.bandwidthOctaves));
+    }
+    const ProcessResult result = runProgram(ORVANE_CLI_PATH, arguments);
+    if (result.exitStatus != 0) throw std::runtime_error("orvane render failed: " + result.output);
+    return readSound(output).samples;
+}
+
+} // namespace orvane::lv2test
