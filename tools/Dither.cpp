@@ -33,7 +33,8 @@ int32_t Quantiser::quantise(double x, bool &clipped) {
     // Dither alone never counts as clipping: only a signal beyond the rails.
     if (clipped && std::fabs(x) <= 1.0)
         clipped = false;
-    return static_cast<int32_t>(static_cast<int64_t>(step) << (32 - width));
+    // A multiply, not a shift: shifting a negative value left is undefined.
+    return static_cast<int32_t>(static_cast<int64_t>(step) * (int64_t{1} << (32 - width)));
 }
 
 } // namespace orvane::tool
