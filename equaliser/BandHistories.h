@@ -56,14 +56,18 @@ inline __m128d historySquares(const BandFilter &band) noexcept {
 
 inline double sumOf(__m128d pair) noexcept { return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair))); }
 
-// Checked at every poll, so all bands at once: the sum of the squares is
-// within the square of the bound only if every value is within the bound (a
-// NaN or an infinity fails). Larger sums are rare enough to look at value by
-// value.
+// Checked at every poll, so all bands at once and without a branch per value;
+// the same test as historyWithin, value by value (a NaN fails), so that a
+// kernel that checks each band on its own decides alike.
 inline bool allHistoriesInRange(BandFilter *const bands[]) noexcept {
-    __m128d squares = _mm_setzero_pd();
-    for (int32_t k = 0; k < bandCount; ++k) squares = _mm_add_pd(squares, historySquares(*bands[k]));
-    return sumOf(squares) <= runawayBound * runawayBound;
+    const __m128d sign = _mm_set1_pd(-0.0), bound = _mm_set1_pd(runawayBound);
+    __m128d within = _mm_cmpeq_pd(bound, bound);
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const __m128d x = _mm_loadu_pd(&bands[k]->x1), y = _mm_loadu_pd(&bands[k]->y1);
+        within = _mm_and_pd(within, _mm_cmple_pd(_mm_andnot_pd(sign, x), bound));
+        within = _mm_and_pd(within, _mm_cmple_pd(_mm_andnot_pd(sign, y), bound));
+    }
+    return _mm_movemask_pd(within) == 3;
 }
 
 inline bool historyFaded(const BandFilter &band) noexcept {

@@ -6,6 +6,7 @@
 // instantiation compiled for AVX2 and FMA runs those instructions throughout.
 #pragma once
 
+#include "AlwaysInline.h"
 #include "BandFilter.h"
 #include "BandHistories.h"
 #include "PollSchedule.h"
@@ -16,11 +17,6 @@
 
 #include <emmintrin.h>
 
-#if defined(__GNUC__)
-#define ORVANE_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define ORVANE_ALWAYS_INLINE inline
-#endif
 
 namespace cascade {
 

@@ -6,18 +6,13 @@ namespace {
 // Control streams carry a tenth of the design value.
 constexpr double controlScale = 10.0;
 
-// A band whose control streams are not all bound keeps its last design.
-bool isPolled(const BandPins &pins) noexcept {
-    return pins.freqBuffer != nullptr && pins.gainBuffer != nullptr && pins.bwBuffer != nullptr;
-}
-
 } // namespace
 
-bool Module::poll(std::ptrdiff_t position, bool silentInput) noexcept {
-    bool historiesChanged = false;
+BandChanges Module::redesign(std::ptrdiff_t position) noexcept {
+    BandChanges changes = {0, 0};
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandPins &controls = bandPins[k];
-        if (!isPolled(controls)) continue;
+        if (!controls.polled()) continue;
         const float frequency = controls.freqBuffer[position];
         const float gain = controls.gainBuffer[position];
         const float bandwidth = controls.bwBuffer[position];
@@ -31,11 +26,18 @@ bool Module::poll(std::ptrdiff_t position, bool silentInput) noexcept {
         lastGain[k] = gain;
         lastBw[k] = bandwidth;
         lastType[k] = type;
-        historiesChanged |= type != bands[k]->currentType; // a new type restarts the band
+        const uint32_t bit = 1u << k;
+        if (type != bands[k]->currentType) changes.restarted |= bit; // a new type restarts the band
+        changes.redesigned |= bit;
         bands[k]->design(type, static_cast<float>(controlScale * frequency),
                          static_cast<float>(controlScale * bandwidth), static_cast<float>(controlScale * gain),
                          radiansPerHertz);
     }
+    return changes;
+}
+
+bool Module::poll(std::ptrdiff_t position, bool silentInput) noexcept {
+    bool historiesChanged = redesign(position).restarted != 0;
     historiesChanged |= clearRunaways(bands);
     if (silentInput) historiesChanged |= clearFaded(bands);
     return historiesChanged;
@@ -48,12 +50,19 @@ bool PollSchedule::poll(bool silentInput) noexcept {
     return historiesChanged;
 }
 
+BandChanges PollSchedule::redesign() noexcept {
+    const BandChanges changes = module.redesign(position);
+    position += pollInterval;
+    counter = 0;
+    return changes;
+}
+
 void PollSchedule::prefetchSecondPoll(int32_t samples) const noexcept {
     const std::ptrdiff_t secondPoll = (counter >= pollInterval ? 0 : pollInterval - counter) + pollInterval;
     if (secondPoll >= samples) return;
     const std::ptrdiff_t read = position + pollInterval;
     for (const BandPins &pins : module.bandPins) {
-        if (!isPolled(pins)) continue;
+        if (!pins.polled()) continue;
         __builtin_prefetch(pins.freqBuffer + read);
         __builtin_prefetch(pins.gainBuffer + read);
         __builtin_prefetch(pins.bwBuffer + read);

@@ -15,6 +15,9 @@ struct BandPins {
     float *gainBuffer;
     float *bwBuffer;
     int16_t type;
+
+    // A band whose control streams are not all bound keeps its last design.
+    bool polled() const noexcept { return freqBuffer != nullptr && gainBuffer != nullptr && bwBuffer != nullptr; }
 };
 
 class Module : public ModuleBase {
@@ -36,6 +39,12 @@ public:
     // history changed: a new type or a restart clears it.
     bool poll(std::ptrdiff_t position, bool silentInput) noexcept;
 
+    // The first half of a poll: only the designs, for a caller that checks
+    // each band's health itself, at that band's own sample.
+    BandChanges redesign(std::ptrdiff_t position) noexcept;
+    // Whether redesign(position) would design a band.
+    bool controlsMovedAt(std::ptrdiff_t position) const noexcept;
+
     float *inputBuffer = nullptr;
     BandPins bandPins[bandCount] = {};
     float *outputBuffer = nullptr;
@@ -53,3 +62,25 @@ private:
     bool createBands() noexcept;
     void deleteBands() noexcept;
 };
+
+// Inline, with the poll that follows from it: a kernel that keeps the bands in
+// vector registers loses them to any call, and most polls find nothing moved.
+// Written as "differs" so that a NaN always counts as a move; without
+// short-circuits, since it nearly always finds nothing.
+inline bool Module::controlsMovedAt(std::ptrdiff_t position) const noexcept {
+    bool moved = false;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandPins &controls = bandPins[k];
+        if (!controls.polled()) continue;
+        moved |= (controls.freqBuffer[position] != lastFreq[k]) | (controls.gainBuffer[position] != lastGain[k]) |
+                 (controls.bwBuffer[position] != lastBw[k]) | (controls.type != lastType[k]);
+    }
+    return moved;
+}
+
+inline BandChanges PollSchedule::redesignIfMoved() noexcept {
+    if (module.controlsMovedAt(position)) return redesign();
+    position += pollInterval;
+    counter = 0;
+    return {0, 0};
+}

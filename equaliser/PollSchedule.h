@@ -10,6 +10,12 @@ constexpr int32_t pollInterval = 32; // processed samples between control polls
 
 class Module;
 
+// What a poll's designs did to the bands, a bit per band.
+struct BandChanges {
+    uint32_t redesigned; // new coefficients
+    uint32_t restarted;  // a new type cleared the history
+};
+
 class PollSchedule {
 public:
     PollSchedule(Module &polled, std::ptrdiff_t firstPosition, int32_t processedSincePoll) noexcept
@@ -23,6 +29,10 @@ public:
     // filters, so that a new design filters it. True when the poll changed a
     // band's history.
     bool poll(bool silentInput) noexcept;
+    // The designs of the same poll alone: the caller checks the bands' health.
+    BandChanges redesign() noexcept;
+    // The same, without a call where no control moved; in Module.h.
+    inline BandChanges redesignIfMoved() noexcept;
 
     // Asks for the control samples of the second poll a call of `samples`
     // may reach: with many instances their lines are out of cache, and the

@@ -1,0 +1,383 @@
+// The fused cascade with the five bands side by side, for processors with
+// AVX2 and FMA.
+//
+// Within one band, a sample waits on the band's previous output; across the
+// bands nothing waits within a step if each band works on the sample the band
+// before it finished one step earlier. So bands 0-3 share the lanes of one
+// register, each a sample behind the one before, and band 4 follows in a
+// scalar register:
+//
+//   step s     lane 0    lane 1    lane 2    lane 3   | band 4
+//   band       0         1         2         3        | 4
+//   sample     s         s-1       s-2       s-3      | s-4
+//   input      input[s]  lane 0    lane 1    lane 2   | lane 3
+//                        (each the lane's output of step s-1)
+//
+// A step is one chain of two dependent fused multiply-adds per band (the
+// output history term, then the input term) where the scalar cascade chains
+// five bands.
+//
+// Same bits: every lane sums its band's terms with the very operations of
+// FusedRounding, in its order, on the operands the scalar cascade would use
+// for that band and sample; only when they happen differs. Polls keep their
+// timing per band: a poll falls before band 0's sample p at step p, and
+// reaches band k at step p + k, where the band takes its new coefficients and
+// has its history checked, exactly as the scalar cascade does at sample p.
+//
+// At a call's end: the pipeline is drained, every band has filtered every
+// sample of the call, and each band's histories are back in the band as the
+// scalar cascade leaves them.
+#include "CascadeLanes.h"
+
+#include "AlwaysInline.h"
+#include "BandHistories.h"
+#include "Module.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <immintrin.h>
+
+#if ORVANE_HAS_FUSED_CASCADE
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace {
+
+constexpr int32_t lanes = 4;             // bands 0-3
+constexpr int32_t lastBand = lanes;      // band 4, in a register of its own
+constexpr std::ptrdiff_t depth = lanes;  // how many samples band 4 is behind band 0
+
+// Band 4 in the low lane of registers of its own: so held, the compiler
+// copies them with moves the processor drops, not with merges on the chain.
+struct Section {
+    __m128d b0, b1, b2, a1, a2;
+};
+
+struct Coefficients {
+    __m256d b0, b1, b2, a1, a2; // lane k: band k
+    Section last;
+};
+
+struct SectionHistory {
+    __m128d x1, x2, y1, y2;
+};
+
+struct Pipeline {
+    __m256d x1, x2, y1, y2; // lane k: band k's histories, as of the sample it filters next
+    SectionHistory last;
+};
+
+ORVANE_ALWAYS_INLINE __m256i laneIndices() noexcept { return _mm256_setr_epi64x(0, 1, 2, 3); }
+
+// All bits set in the lanes from `first` to `last`, inclusive.
+ORVANE_ALWAYS_INLINE __m256d lanesBetween(std::ptrdiff_t first, std::ptrdiff_t last) noexcept {
+    const __m256i index = laneIndices();
+    const __m256i fromFirst = _mm256_cmpgt_epi64(index, _mm256_set1_epi64x(static_cast<int64_t>(first) - 1));
+    const __m256i toLast = _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<int64_t>(last) + 1), index);
+    return _mm256_castsi256_pd(_mm256_and_si256(fromFirst, toLast));
+}
+
+ORVANE_ALWAYS_INLINE __m256d gather(BandFilter *const filters[], double BandFilter::*value) noexcept {
+    return _mm256_setr_pd(filters[0]->*value, filters[1]->*value, filters[2]->*value, filters[3]->*value);
+}
+
+ORVANE_ALWAYS_INLINE void scatter(BandFilter *const filters[], double BandFilter::*value, __m256d lanesOf) noexcept {
+    alignas(32) double values[lanes];
+    _mm256_store_pd(values, lanesOf);
+    for (int32_t k = 0; k < lanes; ++k) filters[k]->*value = values[k];
+}
+
+ORVANE_ALWAYS_INLINE Section sectionOf(const BandFilter &band) noexcept {
+    return {_mm_set_sd(band.b0), _mm_set_sd(band.b1), _mm_set_sd(band.b2), _mm_set_sd(band.a1), _mm_set_sd(band.a2)};
+}
+
+ORVANE_ALWAYS_INLINE void load(BandFilter *const filters[], Coefficients &c, Pipeline &p) noexcept {
+    c = {gather(filters, &BandFilter::b0), gather(filters, &BandFilter::b1), gather(filters, &BandFilter::b2),
+         gather(filters, &BandFilter::a1), gather(filters, &BandFilter::a2), sectionOf(*filters[lastBand])};
+    const BandFilter &last = *filters[lastBand];
+    p = {gather(filters, &BandFilter::x1), gather(filters, &BandFilter::x2), gather(filters, &BandFilter::y1),
+         gather(filters, &BandFilter::y2),
+         {_mm_set_sd(last.x1), _mm_set_sd(last.x2), _mm_set_sd(last.y1), _mm_set_sd(last.y2)}};
+}
+
+ORVANE_ALWAYS_INLINE void store(BandFilter *const filters[], const Pipeline &p) noexcept {
+    scatter(filters, &BandFilter::x1, p.x1);
+    scatter(filters, &BandFilter::x2, p.x2);
+    scatter(filters, &BandFilter::y1, p.y1);
+    scatter(filters, &BandFilter::y2, p.y2);
+    BandFilter &last = *filters[lastBand];
+    last.x1 = _mm_cvtsd_f64(p.last.x1);
+    last.x2 = _mm_cvtsd_f64(p.last.x2);
+    last.y1 = _mm_cvtsd_f64(p.last.y1);
+    last.y2 = _mm_cvtsd_f64(p.last.y2);
+}
+
+// Lane k receives band k-1's newest output, lane 0 the new input sample.
+ORVANE_ALWAYS_INLINE __m256d laneInputs(__m256d newest, double x) noexcept {
+    return _mm256_blend_pd(_mm256_permute4x64_pd(newest, _MM_SHUFFLE(2, 1, 0, 0)),
+                           _mm256_castpd128_pd256(_mm_set_sd(x)), 1);
+}
+
+// Band 3's newest output: band 4's input.
+ORVANE_ALWAYS_INLINE __m128d lastLane(__m256d v) noexcept {
+    return _mm256_castpd256_pd128(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
+// FusedRounding's sum, lane by lane: a negated multiply-add is the multiply-add
+// of the negated coefficient, as negation is exact.
+ORVANE_ALWAYS_INLINE __m256d laneOutputs(const Coefficients &c, const Pipeline &p, __m256d x) noexcept {
+    __m256d sum = _mm256_mul_pd(c.b2, p.x2);
+    sum = _mm256_fnmadd_pd(c.a2, p.y2, sum);
+    sum = _mm256_fmadd_pd(c.b1, p.x1, sum);
+    sum = _mm256_fnmadd_pd(c.a1, p.y1, sum);
+    return _mm256_fmadd_pd(c.b0, x, sum);
+}
+
+// The same sum in the low lane.
+ORVANE_ALWAYS_INLINE __m128d lastOutput(const Section &c, const SectionHistory &h, __m128d x) noexcept {
+    __m128d sum = _mm_mul_sd(c.b2, h.x2);
+    sum = _mm_fnmadd_sd(c.a2, h.y2, sum);
+    sum = _mm_fmadd_sd(c.b1, h.x1, sum);
+    sum = _mm_fnmadd_sd(c.a1, h.y1, sum);
+    return _mm_fmadd_sd(c.b0, x, sum);
+}
+
+// Each band's input at a step: band k-1's newest output, the new sample for
+// band 0. Taken before a poll reaches a band, as restarting band k must not
+// take from band k+1 the output band k made before it.
+struct Inputs {
+    __m256d lanes;
+    __m128d last;
+};
+
+ORVANE_ALWAYS_INLINE Inputs inputsOf(const Pipeline &p, double x) noexcept { return {laneInputs(p.y1, x), lastLane(p.y1)}; }
+
+ORVANE_ALWAYS_INLINE double lastStep(const Section &c, SectionHistory &h, __m128d x) noexcept {
+    const __m128d y = lastOutput(c, h, x);
+    h = {x, h.x1, y, h.y1};
+    return _mm_cvtsd_f64(y);
+}
+
+// One step with every band busy: answers band 4's output, of sample s - depth.
+ORVANE_ALWAYS_INLINE double step(const Coefficients &c, Pipeline &p, Inputs in) noexcept {
+    const __m256d out = laneOutputs(c, p, in.lanes);
+    p.x2 = p.x1;
+    p.x1 = in.lanes;
+    p.y2 = p.y1;
+    p.y1 = out;
+    return lastStep(c.last, p.last, in.last);
+}
+
+// One step while the pipeline fills or drains: only the bands that have a
+// sample at step s move.
+ORVANE_ALWAYS_INLINE void partialStep(const Coefficients &c, Pipeline &p, Inputs in, std::ptrdiff_t s,
+                                      std::ptrdiff_t count, float *output) noexcept {
+    const __m256d busy = lanesBetween(s - count + 1, s);
+    const __m256d out = laneOutputs(c, p, in.lanes);
+    p.x2 = _mm256_blendv_pd(p.x2, p.x1, busy);
+    p.x1 = _mm256_blendv_pd(p.x1, in.lanes, busy);
+    p.y2 = _mm256_blendv_pd(p.y2, p.y1, busy);
+    p.y1 = _mm256_blendv_pd(p.y1, out, busy);
+    if (s >= depth) output[s - depth] = static_cast<float>(lastStep(c.last, p.last, in.last));
+}
+
+// The same where no poll is under way, the lanes that move (a bit each) known.
+template <int busy>
+ORVANE_ALWAYS_INLINE void laneStep(const Coefficients &c, Pipeline &p, Inputs in) noexcept {
+    const __m256d out = laneOutputs(c, p, in.lanes);
+    p.x2 = _mm256_blend_pd(p.x2, p.x1, busy);
+    p.x1 = _mm256_blend_pd(p.x1, in.lanes, busy);
+    p.y2 = _mm256_blend_pd(p.y2, p.y1, busy);
+    p.y1 = _mm256_blend_pd(p.y1, out, busy);
+}
+
+// Draining, `band` steps after the last sample: the bands after `band` have one.
+template <int32_t band>
+ORVANE_ALWAYS_INLINE void drainStep(const Coefficients &c, Pipeline &p, float *output, std::ptrdiff_t count) noexcept {
+    const Inputs in = inputsOf(p, 0.0);
+    laneStep<(0xe << band) & 0xf>(c, p, in);
+    output[count + band - depth] = static_cast<float>(lastStep(c.last, p.last, in.last));
+}
+
+ORVANE_ALWAYS_INLINE __m256d magnitude(__m256d v) noexcept { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+
+// historyWithin(runawayBound), for every lane at once: first by the sum of
+// the squares, which is below the square of the bound only if every value is
+// within the bound (a NaN fails); then, where it is not, value by value.
+ORVANE_ALWAYS_INLINE int lanesInRange(const Pipeline &p) noexcept {
+    __m256d squares = _mm256_mul_pd(p.x1, p.x1);
+    squares = _mm256_fmadd_pd(p.x2, p.x2, squares);
+    squares = _mm256_fmadd_pd(p.y1, p.y1, squares);
+    squares = _mm256_fmadd_pd(p.y2, p.y2, squares);
+    const int surely = _mm256_movemask_pd(_mm256_cmp_pd(squares, _mm256_set1_pd(runawayBound * runawayBound), _CMP_LT_OQ));
+    if (surely == 0xf) return surely;
+    const __m256d bound = _mm256_set1_pd(runawayBound);
+    const __m256d x = _mm256_and_pd(_mm256_cmp_pd(magnitude(p.x1), bound, _CMP_LE_OQ),
+                                    _mm256_cmp_pd(magnitude(p.x2), bound, _CMP_LE_OQ));
+    const __m256d y = _mm256_and_pd(_mm256_cmp_pd(magnitude(p.y1), bound, _CMP_LE_OQ),
+                                    _mm256_cmp_pd(magnitude(p.y2), bound, _CMP_LE_OQ));
+    return _mm256_movemask_pd(_mm256_and_pd(x, y));
+}
+
+ORVANE_ALWAYS_INLINE bool lastInRange(const SectionHistory &h) noexcept {
+    bool within = true;
+    for (__m128d v : {h.x1, h.x2, h.y1, h.y2}) {
+        const double value = _mm_cvtsd_f64(v);
+        within &= value >= -runawayBound && value <= runawayBound;
+    }
+    return within;
+}
+
+// The poll that fell `band` steps ago reaches `band` now, before the band
+// filters the sample the poll fell before: its new design, then its health,
+// as a poll of the scalar cascade leaves it.
+template <int32_t band>
+ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], BandChanges changes, Coefficients &c,
+                                   Pipeline &p) noexcept {
+    constexpr uint32_t bit = 1u << band;
+    const BandFilter &filter = *filters[band];
+    if constexpr (band == lastBand) {
+        if (changes.redesigned & bit) c.last = sectionOf(filter);
+        if ((changes.restarted & bit) || !lastInRange(p.last)) {
+            p.last = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+        }
+    } else {
+        if (changes.redesigned & bit) {
+            c.b0 = _mm256_blend_pd(c.b0, _mm256_set1_pd(filter.b0), bit);
+            c.b1 = _mm256_blend_pd(c.b1, _mm256_set1_pd(filter.b1), bit);
+            c.b2 = _mm256_blend_pd(c.b2, _mm256_set1_pd(filter.b2), bit);
+            c.a1 = _mm256_blend_pd(c.a1, _mm256_set1_pd(filter.a1), bit);
+            c.a2 = _mm256_blend_pd(c.a2, _mm256_set1_pd(filter.a2), bit);
+        }
+        if ((changes.restarted & bit) || !(lanesInRange(p) & bit)) {
+            const __m256d zero = _mm256_setzero_pd();
+            p.x1 = _mm256_blend_pd(p.x1, zero, bit);
+            p.x2 = _mm256_blend_pd(p.x2, zero, bit);
+            p.y1 = _mm256_blend_pd(p.y1, zero, bit);
+            p.y2 = _mm256_blend_pd(p.y2, zero, bit);
+        }
+    }
+}
+
+ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], std::ptrdiff_t band, BandChanges changes,
+                                   Coefficients &c, Pipeline &p) noexcept {
+    switch (band) {
+    case 0: meetPoll<0>(filters, changes, c, p); break;
+    case 1: meetPoll<1>(filters, changes, c, p); break;
+    case 2: meetPoll<2>(filters, changes, c, p); break;
+    case 3: meetPoll<3>(filters, changes, c, p); break;
+    default: meetPoll<lastBand>(filters, changes, c, p); break;
+    }
+}
+
+// Filling, step `band`: bands 0 to `band` have a sample; with `polled`, a
+// poll fell before the first, and reaches `band` now.
+template <int32_t band, bool polled>
+ORVANE_ALWAYS_INLINE void fillStep(BandFilter *const filters[], BandChanges changes, Coefficients &c, Pipeline &p,
+                                   const float *input) noexcept {
+    const Inputs in = inputsOf(p, static_cast<double>(input[band]));
+    if (polled) meetPoll<band>(filters, changes, c, p);
+    laneStep<(2 << band) - 1>(c, p, in);
+}
+
+template <bool polled>
+ORVANE_ALWAYS_INLINE void fill(BandFilter *const filters[], BandChanges changes, Coefficients &c, Pipeline &p,
+                               const float *input) noexcept {
+    fillStep<0, polled>(filters, changes, c, p, input);
+    fillStep<1, polled>(filters, changes, c, p, input);
+    fillStep<2, polled>(filters, changes, c, p, input);
+    fillStep<3, polled>(filters, changes, c, p, input);
+}
+
+// A step at which band `band` meets the poll, every band busy.
+template <int32_t band>
+ORVANE_ALWAYS_INLINE void pollStep(BandFilter *const filters[], BandChanges changes, Coefficients &c, Pipeline &p,
+                                   const float *input, float *output, std::ptrdiff_t s) noexcept {
+    const Inputs in = inputsOf(p, static_cast<double>(input[s]));
+    meetPoll<band>(filters, changes, c, p);
+    output[s - depth] = static_cast<float>(step(c, p, in));
+}
+
+} // namespace
+
+std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, const float *input, float *output,
+                           std::ptrdiff_t count) noexcept {
+    Coefficients c;
+    Pipeline p;
+    load(filters, c, p);
+    BandChanges changes = {0, 0};
+    std::ptrdiff_t s = 0;
+    std::ptrdiff_t polledAt = -depth - 1; // the step of the last poll; none yet
+    // One step of any kind: where the pipeline fills or drains, or a poll's
+    // way down the bands overlaps either.
+    const auto anyStep = [&] {
+        if (s < count && polls.due()) {
+            changes = polls.redesignIfMoved();
+            polledAt = s;
+        }
+        const std::ptrdiff_t reached = s - polledAt; // the band the last poll reaches at this step
+        const Inputs in = inputsOf(p, s < count ? static_cast<double>(input[s]) : 0.0);
+        if (reached <= depth) meetPoll(filters, reached, changes, c, p);
+        if (s < depth || s >= count) {
+            partialStep(c, p, in, s, count, output); // some bands have no sample at this step
+        } else {
+            output[s - depth] = static_cast<float>(step(c, p, in));
+        }
+        if (s < count) polls.processed(1);
+        ++s;
+    };
+    // Filling, fast where the first poll falls at the first sample or after the fill.
+    if (count > depth && (polls.due() || polls.samplesToNextPoll() > depth)) {
+        if (polls.due()) {
+            changes = polls.redesignIfMoved();
+            polledAt = 0;
+            fill<true>(filters, changes, c, p, input);
+        } else {
+            fill<false>(filters, changes, c, p, input);
+        }
+        s = depth;
+        polls.processed(depth);
+    }
+    while (s < depth) anyStep();
+    while (s < count) {
+        if (s - polledAt <= depth || (polls.due() && s + depth >= count)) {
+            anyStep();
+            continue;
+        }
+        if (polls.due()) {
+            // The poll, and its way down the bands, one band a step.
+            changes = polls.redesignIfMoved();
+            polledAt = s;
+            pollStep<0>(filters, changes, c, p, input, output, s);
+            pollStep<1>(filters, changes, c, p, input, output, s + 1);
+            pollStep<2>(filters, changes, c, p, input, output, s + 2);
+            pollStep<3>(filters, changes, c, p, input, output, s + 3);
+            pollStep<4>(filters, changes, c, p, input, output, s + 4);
+            s += depth + 1;
+            polls.processed(depth + 1);
+            continue;
+        }
+        // Every band busy and no poll in the way: on to the next poll.
+        const std::ptrdiff_t from = s, end = std::min(count, s + polls.samplesToNextPoll());
+        for (; s < end; ++s) {
+            output[s - depth] = static_cast<float>(step(c, p, inputsOf(p, static_cast<double>(input[s]))));
+        }
+        polls.processed(end - from);
+    }
+    if (s - polledAt > depth) {
+        drainStep<0>(c, p, output, count);
+        drainStep<1>(c, p, output, count);
+        drainStep<2>(c, p, output, count);
+        drainStep<3>(c, p, output, count);
+        s = count + depth;
+    }
+    while (s < count + depth) anyStep();
+    store(filters, p);
+    return count;
+}
+
+#pragma GCC pop_options
+
+#endif
