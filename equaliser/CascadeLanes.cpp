@@ -40,8 +40,13 @@
 
 #if ORVANE_HAS_FUSED_CASCADE
 
+// Everything from here on is compiled for AVX2 and FMA.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace {
 
@@ -438,6 +443,10 @@ std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, con
     return count;
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif
