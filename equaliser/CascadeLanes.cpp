@@ -40,8 +40,13 @@
 
 #if ORVANE_HAS_FUSED_CASCADE
 
+// Everything from here on is compiled for AVX2 and FMA.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace {
 
@@ -60,12 +65,16 @@ struct Coefficients {
     Section last;
 };
 
+// `early` holds the terms of the next output that do not wait on the band
+// before or on the band's newest output, summed one step ahead: so x2 and y2
+// are read only where a poll reaches the band, and need no register (the
+// 32-bit build has eight).
 struct SectionHistory {
-    __m128d x1, x2, y1, y2;
+    __m128d x1, x2, y1, y2, early;
 };
 
 struct Pipeline {
-    __m256d x1, x2, y1, y2; // lane k: band k's histories, as of the sample it filters next
+    __m256d x1, x2, y1, y2, early; // lane k: band k's, as of the sample it filters next
     SectionHistory last;
 };
 
@@ -93,13 +102,41 @@ ORVANE_ALWAYS_INLINE Section sectionOf(const BandFilter &band) noexcept {
     return {_mm_set_sd(band.b0), _mm_set_sd(band.b1), _mm_set_sd(band.b2), _mm_set_sd(band.a1), _mm_set_sd(band.a2)};
 }
 
+// FusedRounding's sum up to its last two terms, lane by lane: a negated
+// multiply-add is the multiply-add of the negated coefficient, as negation is
+// exact.
+ORVANE_ALWAYS_INLINE __m256d earlyTerms(const Coefficients &c, __m256d x1, __m256d x2, __m256d y2) noexcept {
+    __m256d sum = _mm256_mul_pd(c.b2, x2);
+    sum = _mm256_fnmadd_pd(c.a2, y2, sum);
+    return _mm256_fmadd_pd(c.b1, x1, sum);
+}
+
+// The same in the low lane.
+ORVANE_ALWAYS_INLINE __m128d earlyTerms(const Section &c, __m128d x1, __m128d x2, __m128d y2) noexcept {
+    __m128d sum = _mm_mul_sd(c.b2, x2);
+    sum = _mm_fnmadd_sd(c.a2, y2, sum);
+    return _mm_fmadd_sd(c.b1, x1, sum);
+}
+
+ORVANE_ALWAYS_INLINE void sumEarlyTerms(const Coefficients &c, Pipeline &p) noexcept {
+    p.early = earlyTerms(c, p.x1, p.x2, p.y2);
+}
+
+ORVANE_ALWAYS_INLINE void sumEarlyTerms(const Section &c, SectionHistory &h) noexcept {
+    h.early = earlyTerms(c, h.x1, h.x2, h.y2);
+}
+
 ORVANE_ALWAYS_INLINE void load(BandFilter *const filters[], Coefficients &c, Pipeline &p) noexcept {
     c = {gather(filters, &BandFilter::b0), gather(filters, &BandFilter::b1), gather(filters, &BandFilter::b2),
          gather(filters, &BandFilter::a1), gather(filters, &BandFilter::a2), sectionOf(*filters[lastBand])};
     const BandFilter &last = *filters[lastBand];
-    p = {gather(filters, &BandFilter::x1), gather(filters, &BandFilter::x2), gather(filters, &BandFilter::y1),
-         gather(filters, &BandFilter::y2),
-         {_mm_set_sd(last.x1), _mm_set_sd(last.x2), _mm_set_sd(last.y1), _mm_set_sd(last.y2)}};
+    p.x1 = gather(filters, &BandFilter::x1);
+    p.x2 = gather(filters, &BandFilter::x2);
+    p.y1 = gather(filters, &BandFilter::y1);
+    p.y2 = gather(filters, &BandFilter::y2);
+    p.last = {_mm_set_sd(last.x1), _mm_set_sd(last.x2), _mm_set_sd(last.y1), _mm_set_sd(last.y2), _mm_setzero_pd()};
+    sumEarlyTerms(c, p);
+    sumEarlyTerms(c.last, p.last);
 }
 
 ORVANE_ALWAYS_INLINE void store(BandFilter *const filters[], const Pipeline &p) noexcept {
@@ -125,23 +162,13 @@ ORVANE_ALWAYS_INLINE __m128d lastLane(__m256d v) noexcept {
     return _mm256_castpd256_pd128(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)));
 }
 
-// FusedRounding's sum, lane by lane: a negated multiply-add is the multiply-add
-// of the negated coefficient, as negation is exact.
+// The rest of the sum: the newest output's term, then the input's.
 ORVANE_ALWAYS_INLINE __m256d laneOutputs(const Coefficients &c, const Pipeline &p, __m256d x) noexcept {
-    __m256d sum = _mm256_mul_pd(c.b2, p.x2);
-    sum = _mm256_fnmadd_pd(c.a2, p.y2, sum);
-    sum = _mm256_fmadd_pd(c.b1, p.x1, sum);
-    sum = _mm256_fnmadd_pd(c.a1, p.y1, sum);
-    return _mm256_fmadd_pd(c.b0, x, sum);
+    return _mm256_fmadd_pd(c.b0, x, _mm256_fnmadd_pd(c.a1, p.y1, p.early));
 }
 
-// The same sum in the low lane.
 ORVANE_ALWAYS_INLINE __m128d lastOutput(const Section &c, const SectionHistory &h, __m128d x) noexcept {
-    __m128d sum = _mm_mul_sd(c.b2, h.x2);
-    sum = _mm_fnmadd_sd(c.a2, h.y2, sum);
-    sum = _mm_fmadd_sd(c.b1, h.x1, sum);
-    sum = _mm_fnmadd_sd(c.a1, h.y1, sum);
-    return _mm_fmadd_sd(c.b0, x, sum);
+    return _mm_fmadd_sd(c.b0, x, _mm_fnmadd_sd(c.a1, h.y1, h.early));
 }
 
 // Each band's input at a step: band k-1's newest output, the new sample for
@@ -156,18 +183,50 @@ ORVANE_ALWAYS_INLINE Inputs inputsOf(const Pipeline &p, double x) noexcept { ret
 
 ORVANE_ALWAYS_INLINE double lastStep(const Section &c, SectionHistory &h, __m128d x) noexcept {
     const __m128d y = lastOutput(c, h, x);
-    h = {x, h.x1, y, h.y1};
+    h = {x, h.x1, y, h.y1, earlyTerms(c, x, h.x1, h.y1)};
     return _mm_cvtsd_f64(y);
 }
 
 // One step with every band busy: answers band 4's output, of sample s - depth.
 ORVANE_ALWAYS_INLINE double step(const Coefficients &c, Pipeline &p, Inputs in) noexcept {
     const __m256d out = laneOutputs(c, p, in.lanes);
+    p.early = earlyTerms(c, in.lanes, p.x1, p.y1);
     p.x2 = p.x1;
     p.x1 = in.lanes;
     p.y2 = p.y1;
     p.y1 = out;
     return lastStep(c.last, p.last, in.last);
+}
+
+// Steps [s, end), every band busy and no poll under way. Only the last keeps
+// x2 and y2, which no step reads: the values a step needs then fit the 32-bit
+// build's eight registers.
+ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *input, float *output, std::ptrdiff_t s,
+                              std::ptrdiff_t end) noexcept {
+    if (s >= end) return;
+    __m256d x1 = p.x1, y1 = p.y1, early = p.early;
+    __m128d lastX1 = p.last.x1, lastY1 = p.last.y1, lastEarly = p.last.early;
+    for (; s < end - 1; ++s) {
+        const __m256d in = laneInputs(y1, static_cast<double>(input[s]));
+        const __m128d lastIn = lastLane(y1);
+        const __m256d out = _mm256_fmadd_pd(c.b0, in, _mm256_fnmadd_pd(c.a1, y1, early));
+        early = earlyTerms(c, in, x1, y1);
+        x1 = in;
+        y1 = out;
+        const __m128d y = _mm_fmadd_sd(c.last.b0, lastIn, _mm_fnmadd_sd(c.last.a1, lastY1, lastEarly));
+        lastEarly = earlyTerms(c.last, lastIn, lastX1, lastY1);
+        lastX1 = lastIn;
+        lastY1 = y;
+        output[s - depth] = static_cast<float>(_mm_cvtsd_f64(y));
+    }
+    // The last step through the whole state, which it leaves complete.
+    p.x1 = x1;
+    p.y1 = y1;
+    p.early = early;
+    p.last.x1 = lastX1;
+    p.last.y1 = lastY1;
+    p.last.early = lastEarly;
+    output[s - depth] = static_cast<float>(step(c, p, inputsOf(p, static_cast<double>(input[s]))));
 }
 
 // One step while the pipeline fills or drains: only the bands that have a
@@ -176,6 +235,7 @@ ORVANE_ALWAYS_INLINE void partialStep(const Coefficients &c, Pipeline &p, Inputs
                                       std::ptrdiff_t count, float *output) noexcept {
     const __m256d busy = lanesBetween(s - count + 1, s);
     const __m256d out = laneOutputs(c, p, in.lanes);
+    p.early = _mm256_blendv_pd(p.early, earlyTerms(c, in.lanes, p.x1, p.y1), busy);
     p.x2 = _mm256_blendv_pd(p.x2, p.x1, busy);
     p.x1 = _mm256_blendv_pd(p.x1, in.lanes, busy);
     p.y2 = _mm256_blendv_pd(p.y2, p.y1, busy);
@@ -187,6 +247,7 @@ ORVANE_ALWAYS_INLINE void partialStep(const Coefficients &c, Pipeline &p, Inputs
 template <int busy>
 ORVANE_ALWAYS_INLINE void laneStep(const Coefficients &c, Pipeline &p, Inputs in) noexcept {
     const __m256d out = laneOutputs(c, p, in.lanes);
+    p.early = _mm256_blend_pd(p.early, earlyTerms(c, in.lanes, p.x1, p.y1), busy);
     p.x2 = _mm256_blend_pd(p.x2, p.x1, busy);
     p.x1 = _mm256_blend_pd(p.x1, in.lanes, busy);
     p.y2 = _mm256_blend_pd(p.y2, p.y1, busy);
@@ -239,25 +300,30 @@ ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], BandChanges chan
     constexpr uint32_t bit = 1u << band;
     const BandFilter &filter = *filters[band];
     if constexpr (band == lastBand) {
-        if (changes.redesigned & bit) c.last = sectionOf(filter);
-        if ((changes.restarted & bit) || !lastInRange(p.last)) {
-            p.last = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-        }
+        const bool redesigned = changes.redesigned & bit;
+        if (redesigned) c.last = sectionOf(filter);
+        const bool restarted = (changes.restarted & bit) || !lastInRange(p.last);
+        if (restarted) p.last = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+        if (redesigned || restarted) sumEarlyTerms(c.last, p.last);
     } else {
-        if (changes.redesigned & bit) {
+        const bool redesigned = changes.redesigned & bit;
+        if (redesigned) {
             c.b0 = _mm256_blend_pd(c.b0, _mm256_set1_pd(filter.b0), bit);
             c.b1 = _mm256_blend_pd(c.b1, _mm256_set1_pd(filter.b1), bit);
             c.b2 = _mm256_blend_pd(c.b2, _mm256_set1_pd(filter.b2), bit);
             c.a1 = _mm256_blend_pd(c.a1, _mm256_set1_pd(filter.a1), bit);
             c.a2 = _mm256_blend_pd(c.a2, _mm256_set1_pd(filter.a2), bit);
         }
-        if ((changes.restarted & bit) || !(lanesInRange(p) & bit)) {
+        const bool restarted = (changes.restarted & bit) || !(lanesInRange(p) & bit);
+        if (restarted) {
             const __m256d zero = _mm256_setzero_pd();
             p.x1 = _mm256_blend_pd(p.x1, zero, bit);
             p.x2 = _mm256_blend_pd(p.x2, zero, bit);
             p.y1 = _mm256_blend_pd(p.y1, zero, bit);
             p.y2 = _mm256_blend_pd(p.y2, zero, bit);
         }
+        // Every lane's again, which leaves the others' as they were.
+        if (redesigned || restarted) sumEarlyTerms(c, p);
     }
 }
 
@@ -361,9 +427,8 @@ std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, con
         }
         // Every band busy and no poll in the way: on to the next poll.
         const std::ptrdiff_t from = s, end = std::min(count, s + polls.samplesToNextPoll());
-        for (; s < end; ++s) {
-            output[s - depth] = static_cast<float>(step(c, p, inputsOf(p, static_cast<double>(input[s]))));
-        }
+        run(c, p, input, output, s, end);
+        s = end;
         polls.processed(end - from);
     }
     if (s - polledAt > depth) {
@@ -378,6 +443,10 @@ std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, con
     return count;
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif
