@@ -4,8 +4,8 @@
 // Within one band, a sample waits on the band's previous output; across the
 // bands nothing waits within a step if each band works on the sample the band
 // before it finished one step earlier. So bands 0-3 share the lanes of one
-// register, each a sample behind the one before, and band 4 follows in a
-// scalar register:
+// register, each a sample behind the one before, and band 4 follows in the
+// low lane of registers of its own:
 //
 //   step s     lane 0    lane 1    lane 2    lane 3   | band 4
 //   band       0         1         2         3        | 4
@@ -14,8 +14,8 @@
 //                        (each the lane's output of step s-1)
 //
 // A step is one chain of two dependent fused multiply-adds per band (the
-// output history term, then the input term) where the scalar cascade chains
-// five bands.
+// newest output's term, then the input's) where the scalar cascade chains
+// five bands. The other three terms of a band's sum are summed a step ahead.
 //
 // Same bits: every lane sums its band's terms with the very operations of
 // FusedRounding, in its order, on the operands the scalar cascade would use
