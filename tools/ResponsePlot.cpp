@@ -32,7 +32,9 @@ constexpr Rgb palette[] = {
 
 constexpr PLFLT overallWidth = 3.0;
 constexpr PLFLT bandWidth = 1.6;
-constexpr PLFLT plotLeft = 0.065, plotRight = 0.665;
+constexpr PLFLT plotLeft = 0.065, widestPlotRight = 0.665;
+// The legend's right edge stays this far inside the page.
+constexpr PLFLT pageMargin = 0.012;
 constexpr PLFLT magnitudeBottom = 0.37, magnitudeTop = 0.92;
 constexpr PLFLT phaseBottom = 0.11, phaseTop = 0.29;
 
@@ -186,11 +188,17 @@ PlotFormat plotFormatFor(const std::string &target) {
     throw ToolError("plot " + target + ": name it .png or .svg to choose the image format");
 }
 
-void plotResponse(const ResponseMeasurement &measurement, const std::string &path, PlotFormat format) {
-    const char *device = deviceFor(format);
-    if (!deviceAvailable(device))
-        throw ToolError(std::string("PLplot has no ") + device + " device (install plplot-driver-cairo)");
+namespace {
 
+// The legend's place beside the panels, in the panels' widths.
+constexpr PLFLT legendOffset = 0.025;
+constexpr PLFLT legendLineLength = 0.04;
+
+// Draws the whole plot with the panels' right edge at plotRight; answers the
+// part of the legend's width that does not scale with the panels (its texts),
+// as a fraction of the page width.
+PLFLT drawPlot(const ResponseMeasurement &measurement, const std::string &path, const char *device,
+               PLFLT plotRight) {
     plsexit(onPlplotExit);
     plsdev(device);
     plsfnam(path.c_str());
@@ -239,9 +247,10 @@ void plotResponse(const ResponseMeasurement &measurement, const std::string &pat
     }
     PLFLT legendWidth = 0.0, legendHeight = 0.0;
     pllegend(&legendWidth, &legendHeight, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-             PL_POSITION_VIEWPORT | PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, 0.025, 0.0, 0.04, Background, Ink, 1, 0, 0,
-             entries, options, 0.8, 0.7, 2.2, 0.0, textColours, textPointers, nullptr, nullptr, nullptr, nullptr,
-             lineColours, lineStyles, lineWidths, nullptr, nullptr, nullptr, nullptr);
+             PL_POSITION_VIEWPORT | PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, legendOffset, 0.0, legendLineLength,
+             Background, Ink,
+             1, 0, 0, entries, options, 0.8, 0.7, 2.2, 0.0, textColours, textPointers, nullptr, nullptr, nullptr,
+             nullptr, lineColours, lineStyles, lineWidths, nullptr, nullptr, nullptr, nullptr);
 
     // Phase, with breaks where it wraps round.
     plvpor(plotLeft, plotRight, phaseBottom, phaseTop);
@@ -253,6 +262,25 @@ void plotResponse(const ResponseMeasurement &measurement, const std::string &pat
     plmtex("b", 3.2, 0.5, 0.5, "Frequency (Hz)");
 
     plend();
+    // PLplot answers the legend's width in the panel's widths.
+    return (legendWidth - legendLineLength) * (plotRight - plotLeft);
+}
+
+} // namespace
+
+void plotResponse(const ResponseMeasurement &measurement, const std::string &path, PlotFormat format) {
+    const char *device = deviceFor(format);
+    if (!deviceAvailable(device))
+        throw ToolError(std::string("PLplot has no ") + device + " device (install plplot-driver-cairo)");
+
+    // Long band descriptions make a wide legend: then the panels narrow to
+    // leave it room, and the plot is drawn again over the first.
+    const PLFLT texts = drawPlot(measurement, path, device, widestPlotRight);
+    const PLFLT scaling = 1.0 + legendOffset + legendLineLength; // panel and legend parts that scale with it
+    const PLFLT widest = (1.0 - pageMargin - plotLeft - texts) / scaling;
+    if (plotLeft + widest >= widestPlotRight)
+        return;
+    drawPlot(measurement, path, device, plotLeft + widest);
 }
 
 } // namespace orvane::tool

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -177,4 +178,34 @@ TEST_F(ResponseTest, PlotsArePngOrSvgImages) {
     EXPECT_EQ(readResponseTable(scratch / "r.csv").size(), 400u);
 }
 
+
+// Every glyph of the plot, the legend's longest descriptions included, starts
+// inside the page, short of its right edge by more than a glyph's width.
+TEST_F(ResponseTest, TheLegendFitsInsideThePlotWhateverItsDescriptions) {
+    const std::vector<std::vector<std::string>> settings = {
+        {},
+        {"--band", "1:type=LoShelf,freq=100,gain=-12.5,bw=1", "--band", "3:type=Peak,freq=1234,gain=-6,q=2",
+         "--band", "4:type=HiShelf,freq=12345,gain=-19.5,q=0.707", "--band", "5:type=BandPass2,freq=30,q=11"},
+    };
+    for (const std::vector<std::string> &bands : settings) {
+        std::vector<std::string> arguments = {"response", "--plot", "r.svg", "--rate", "48000"};
+        arguments.insert(arguments.end(), bands.begin(), bands.end());
+        const ToolRun run = runTool(arguments, scratch.path());
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        std::ifstream file(scratch / "r.svg");
+        const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::smatch page;
+        ASSERT_TRUE(std::regex_search(svg, page, std::regex(R"re(viewBox="0 0 ([0-9.]+) [0-9.]+")re")));
+        const double width = std::stod(page[1]);
+        const std::regex glyph(R"re(<use [^>]*x="([0-9.]+)")re");
+        double rightmost = 0.0;
+        int glyphs = 0;
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), glyph); it != std::sregex_iterator(); ++it) {
+            rightmost = std::max(rightmost, std::stod((*it)[1]));
+            ++glyphs;
+        }
+        ASSERT_GT(glyphs, 100); // the labels and the legend's six lines
+        EXPECT_LT(rightmost, width - 0.01 * width) << bands.size() << " band arguments";
+    }
+}
 } // namespace
