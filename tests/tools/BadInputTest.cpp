@@ -22,13 +22,6 @@ namespace {
 constexpr int runtimeError = 1;
 constexpr int usageError = 2;
 
-std::string contents(const std::filesystem::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 struct BadInput {
     std::vector<std::string> arguments;
     std::string message; // a part of the one line the tool must print
@@ -70,7 +63,7 @@ protected:
 TEST_P(BadInputTest, FailsWithOneClearLineAndLeavesEveryFileAsItWas) {
     const BadInput &bad = GetParam();
     const std::set<std::string> before = scratch.entries();
-    const std::string inputBefore = contents(scratch / "in.wav");
+    const std::string inputBefore = fileContents(scratch / "in.wav");
 
     std::vector<std::string> arguments = bad.arguments;
     for (std::string &argument : arguments)
@@ -84,8 +77,8 @@ TEST_P(BadInputTest, FailsWithOneClearLineAndLeavesEveryFileAsItWas) {
     EXPECT_NE(run.errors.find(bad.message), std::string::npos) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_EQ(scratch.entries(), before);
-    EXPECT_EQ(contents(scratch / "out.wav"), precious);
-    EXPECT_EQ(contents(scratch / "in.wav"), inputBefore);
+    EXPECT_EQ(fileContents(scratch / "out.wav"), precious);
+    EXPECT_EQ(fileContents(scratch / "in.wav"), inputBefore);
 }
 
 const std::string fake = FAKE_MODULE_DIRECTORY;
@@ -248,7 +241,7 @@ TEST(BadInputPermissions, AnUnreadableInputAndAReadOnlyOutputAreRefused) {
     EXPECT_EQ(readOnly.exitCode, runtimeError);
     EXPECT_EQ(readOnly.errors, "orvane: error: output kept.wav is not writable\n");
     EXPECT_EQ(scratch.entries(), before);
-    EXPECT_EQ(contents(scratch / "kept.wav"), precious);
+    EXPECT_EQ(fileContents(scratch / "kept.wav"), precious);
 }
 
 // A failure after writing has begun: the input breaks off halfway.
@@ -258,7 +251,7 @@ TEST(BadInputMidway, ACorruptInputLeavesNoPartialFileAndTheOldOutputIntact) {
     input.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     input.samples = testSignal(480000, 4);
     writeSound(scratch / "long.flac", input);
-    std::string bytes = contents(scratch / "long.flac");
+    std::string bytes = fileContents(scratch / "long.flac");
     for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>((i * 131) ^ 0x5a);
     std::ofstream(scratch / "broken.flac", std::ios::binary) << bytes;
@@ -269,7 +262,7 @@ TEST(BadInputMidway, ACorruptInputLeavesNoPartialFileAndTheOldOutputIntact) {
     EXPECT_EQ(run.exitCode, runtimeError);
     EXPECT_EQ(run.errors.rfind("orvane: error: error reading broken.flac", 0), 0u) << run.errors;
     EXPECT_EQ(scratch.entries(), before);
-    EXPECT_EQ(contents(scratch / "out.wav"), precious);
+    EXPECT_EQ(fileContents(scratch / "out.wav"), precious);
 }
 
 } // namespace

@@ -82,8 +82,9 @@ TEST_F(OutputControlTest, IntegersAreRoundedToNearestAndDitherIsUnbiasedTriangul
             const double error = value - exact[i] * steps; // in steps
             sum += error;
             worst = std::max(worst, std::fabs(error));
-            if (!c.dither)
+            if (!c.dither) {
                 EXPECT_EQ(value, std::nearbyint(exact[i] * steps)) << i;
+            }
             offStep += std::fabs(error) > 0.5 ? 1 : 0;
         }
         const double mean = sum / static_cast<double>(stored.size());

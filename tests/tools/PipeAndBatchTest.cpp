@@ -16,13 +16,6 @@ using namespace orvane::tooltest;
 
 namespace {
 
-std::string contents(const std::filesystem::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 const std::string bands = "--band 1:type=HiPass,freq=60 --band 3:gain=5,q=1.4 --band 5:type=HiShelf,freq=6000,gain=-3,bw=1";
 
 class PipeAndBatchTest : public ::testing::Test {
@@ -68,8 +61,8 @@ TEST_F(PipeAndBatchTest, PipedRendersEqualRendersOfFiles) {
     // Raw samples stream as they are.
     ASSERT_EQ(shell("orvane render in.wav - --format raw --bits 16 " + bands + " < in.wav > a.raw").exitCode, 0);
     ASSERT_EQ(shell("orvane render in.wav b.raw " + bands + " --bits 16").exitCode, 0);
-    EXPECT_EQ(contents(scratch / "a.raw").size(), 30000u * 2 * 2);
-    EXPECT_TRUE(contents(scratch / "a.raw") == contents(scratch / "b.raw"));
+    EXPECT_EQ(fileContents(scratch / "a.raw").size(), 30000u * 2 * 2);
+    EXPECT_TRUE(fileContents(scratch / "a.raw") == fileContents(scratch / "b.raw"));
 }
 
 TEST_F(PipeAndBatchTest, ABatchRendersEachInputUnderItsOwnName) {
@@ -97,7 +90,7 @@ TEST_F(PipeAndBatchTest, TheResponseTableAndJsonGoToStandardOutput) {
     ASSERT_EQ(shell("orvane response --csv r.csv " + bands).exitCode, 0);
     const ToolRun csv = shell("orvane response --csv - " + bands);
     ASSERT_EQ(csv.exitCode, 0) << csv.errors;
-    EXPECT_TRUE(csv.output == contents(scratch / "r.csv"));
+    EXPECT_TRUE(csv.output == fileContents(scratch / "r.csv"));
     EXPECT_EQ(csv.errors.find("warning"), std::string::npos);
 }
 
@@ -112,7 +105,7 @@ TEST_F(PipeAndBatchTest, KillingARenderLeavesNothingBesideTheTarget) {
                               "kill -9 $pid; wait $pid; echo $?");
     EXPECT_EQ(run.output, "137\n") << "the render should still have been running";
     EXPECT_EQ(scratch.entries(), before);
-    EXPECT_EQ(contents(scratch / "kept.wav"), "what was there before");
+    EXPECT_EQ(fileContents(scratch / "kept.wav"), "what was there before");
 }
 
 } // namespace

@@ -18,13 +18,6 @@ using namespace orvane::tooltest;
 
 namespace {
 
-std::string contents(const std::filesystem::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::size_t occurrences(const std::string &text, const std::string &part) {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -52,7 +45,7 @@ protected:
         writeSound(scratch / "loud.wav", loud);
 
         // The header declares more sound than the file holds.
-        const std::string whole = contents(scratch / "quiet.wav");
+        const std::string whole = fileContents(scratch / "quiet.wav");
         std::ofstream(scratch / "short.wav", std::ios::binary) << whole.substr(0, whole.size() / 2);
     }
 };

@@ -24,4 +24,7 @@ ToolRun runShell(const std::string &commandLine, const std::filesystem::path &wo
 // The path CMake passed in for the program, and for libraries built beside it.
 std::filesystem::path toolPath();
 
+// A whole file's bytes; empty if it cannot be read.
+std::string fileContents(const std::filesystem::path &path);
+
 } // namespace orvane::tooltest
