@@ -162,13 +162,25 @@ ORVANE_ALWAYS_INLINE __m128d lastLane(__m256d v) noexcept {
     return _mm256_castpd256_pd128(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)));
 }
 
-// The rest of the sum: the newest output's term, then the input's.
-ORVANE_ALWAYS_INLINE __m256d laneOutputs(const Coefficients &c, const Pipeline &p, __m256d x) noexcept {
-    return _mm256_fmadd_pd(c.b0, x, _mm256_fnmadd_pd(c.a1, p.y1, p.early));
+// The rest of the sum, the newest output's term and then the input's, and
+// the early terms of the next: a step's arithmetic, on the values every step
+// reads. Answers the outputs.
+ORVANE_ALWAYS_INLINE __m256d advance(const Coefficients &c, __m256d &x1, __m256d &y1, __m256d &early,
+                                     __m256d x) noexcept {
+    const __m256d y = _mm256_fmadd_pd(c.b0, x, _mm256_fnmadd_pd(c.a1, y1, early));
+    early = earlyTerms(c, x, x1, y1);
+    x1 = x;
+    y1 = y;
+    return y;
 }
 
-ORVANE_ALWAYS_INLINE __m128d lastOutput(const Section &c, const SectionHistory &h, __m128d x) noexcept {
-    return _mm_fmadd_sd(c.b0, x, _mm_fnmadd_sd(c.a1, h.y1, h.early));
+// The same in the low lane.
+ORVANE_ALWAYS_INLINE __m128d advance(const Section &c, __m128d &x1, __m128d &y1, __m128d &early, __m128d x) noexcept {
+    const __m128d y = _mm_fmadd_sd(c.b0, x, _mm_fnmadd_sd(c.a1, y1, early));
+    early = earlyTerms(c, x, x1, y1);
+    x1 = x;
+    y1 = y;
+    return y;
 }
 
 // Each band's input at a step: band k-1's newest output, the new sample for
@@ -182,19 +194,19 @@ struct Inputs {
 ORVANE_ALWAYS_INLINE Inputs inputsOf(const Pipeline &p, double x) noexcept { return {laneInputs(p.y1, x), lastLane(p.y1)}; }
 
 ORVANE_ALWAYS_INLINE double lastStep(const Section &c, SectionHistory &h, __m128d x) noexcept {
-    const __m128d y = lastOutput(c, h, x);
-    h = {x, h.x1, y, h.y1, earlyTerms(c, x, h.x1, h.y1)};
+    const __m128d y2 = h.y1, x2 = h.x1;
+    const __m128d y = advance(c, h.x1, h.y1, h.early, x);
+    h.x2 = x2;
+    h.y2 = y2;
     return _mm_cvtsd_f64(y);
 }
 
 // One step with every band busy: answers band 4's output, of sample s - depth.
 ORVANE_ALWAYS_INLINE double step(const Coefficients &c, Pipeline &p, Inputs in) noexcept {
-    const __m256d out = laneOutputs(c, p, in.lanes);
-    p.early = earlyTerms(c, in.lanes, p.x1, p.y1);
-    p.x2 = p.x1;
-    p.x1 = in.lanes;
-    p.y2 = p.y1;
-    p.y1 = out;
+    const __m256d x2 = p.x1, y2 = p.y1;
+    advance(c, p.x1, p.y1, p.early, in.lanes);
+    p.x2 = x2;
+    p.y2 = y2;
     return lastStep(c.last, p.last, in.last);
 }
 
@@ -209,14 +221,8 @@ ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *i
     for (; s < end - 1; ++s) {
         const __m256d in = laneInputs(y1, static_cast<double>(input[s]));
         const __m128d lastIn = lastLane(y1);
-        const __m256d out = _mm256_fmadd_pd(c.b0, in, _mm256_fnmadd_pd(c.a1, y1, early));
-        early = earlyTerms(c, in, x1, y1);
-        x1 = in;
-        y1 = out;
-        const __m128d y = _mm_fmadd_sd(c.last.b0, lastIn, _mm_fnmadd_sd(c.last.a1, lastY1, lastEarly));
-        lastEarly = earlyTerms(c.last, lastIn, lastX1, lastY1);
-        lastX1 = lastIn;
-        lastY1 = y;
+        advance(c, x1, y1, early, in);
+        const __m128d y = advance(c.last, lastX1, lastY1, lastEarly, lastIn);
         output[s - depth] = static_cast<float>(_mm_cvtsd_f64(y));
     }
     // The last step through the whole state, which it leaves complete.
@@ -229,36 +235,44 @@ ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *i
     output[s - depth] = static_cast<float>(step(c, p, inputsOf(p, static_cast<double>(input[s]))));
 }
 
+// The lanes that move at a step, known only at run time...
+ORVANE_ALWAYS_INLINE __m256d chooseLanes(__m256d kept, __m256d moved, __m256d busy) noexcept {
+    return _mm256_blendv_pd(kept, moved, busy);
+}
+
+// ...or, a bit each, when compiled.
+template <int busy> struct BusyLanes {};
+
+template <int busy> ORVANE_ALWAYS_INLINE __m256d chooseLanes(__m256d kept, __m256d moved, BusyLanes<busy>) noexcept {
+    return _mm256_blend_pd(kept, moved, busy);
+}
+
+// A step of the lanes in which only the busy ones move: where the pipeline
+// fills or drains.
+template <class Busy>
+ORVANE_ALWAYS_INLINE void stepBusyLanes(const Coefficients &c, Pipeline &p, Inputs in, Busy busy) noexcept {
+    __m256d x1 = p.x1, y1 = p.y1, early = p.early;
+    advance(c, x1, y1, early, in.lanes);
+    p.x2 = chooseLanes(p.x2, p.x1, busy);
+    p.y2 = chooseLanes(p.y2, p.y1, busy);
+    p.x1 = chooseLanes(p.x1, x1, busy);
+    p.y1 = chooseLanes(p.y1, y1, busy);
+    p.early = chooseLanes(p.early, early, busy);
+}
+
 // One step while the pipeline fills or drains: only the bands that have a
 // sample at step s move.
 ORVANE_ALWAYS_INLINE void partialStep(const Coefficients &c, Pipeline &p, Inputs in, std::ptrdiff_t s,
                                       std::ptrdiff_t count, float *output) noexcept {
-    const __m256d busy = lanesBetween(s - count + 1, s);
-    const __m256d out = laneOutputs(c, p, in.lanes);
-    p.early = _mm256_blendv_pd(p.early, earlyTerms(c, in.lanes, p.x1, p.y1), busy);
-    p.x2 = _mm256_blendv_pd(p.x2, p.x1, busy);
-    p.x1 = _mm256_blendv_pd(p.x1, in.lanes, busy);
-    p.y2 = _mm256_blendv_pd(p.y2, p.y1, busy);
-    p.y1 = _mm256_blendv_pd(p.y1, out, busy);
+    stepBusyLanes(c, p, in, lanesBetween(s - count + 1, s));
     if (s >= depth) output[s - depth] = static_cast<float>(lastStep(c.last, p.last, in.last));
-}
-
-// The same where no poll is under way, the lanes that move (a bit each) known.
-template <int busy>
-ORVANE_ALWAYS_INLINE void laneStep(const Coefficients &c, Pipeline &p, Inputs in) noexcept {
-    const __m256d out = laneOutputs(c, p, in.lanes);
-    p.early = _mm256_blend_pd(p.early, earlyTerms(c, in.lanes, p.x1, p.y1), busy);
-    p.x2 = _mm256_blend_pd(p.x2, p.x1, busy);
-    p.x1 = _mm256_blend_pd(p.x1, in.lanes, busy);
-    p.y2 = _mm256_blend_pd(p.y2, p.y1, busy);
-    p.y1 = _mm256_blend_pd(p.y1, out, busy);
 }
 
 // Draining, `band` steps after the last sample: the bands after `band` have one.
 template <int32_t band>
 ORVANE_ALWAYS_INLINE void drainStep(const Coefficients &c, Pipeline &p, float *output, std::ptrdiff_t count) noexcept {
     const Inputs in = inputsOf(p, 0.0);
-    laneStep<(0xe << band) & 0xf>(c, p, in);
+    stepBusyLanes(c, p, in, BusyLanes<(0xe << band) & 0xf>());
     output[count + band - depth] = static_cast<float>(lastStep(c.last, p.last, in.last));
 }
 
@@ -345,7 +359,7 @@ ORVANE_ALWAYS_INLINE void fillStep(BandFilter *const filters[], BandChanges chan
                                    const float *input) noexcept {
     const Inputs in = inputsOf(p, static_cast<double>(input[band]));
     if (polled) meetPoll<band>(filters, changes, c, p);
-    laneStep<(2 << band) - 1>(c, p, in);
+    stepBusyLanes(c, p, in, BusyLanes<(2 << band) - 1>());
 }
 
 template <bool polled>

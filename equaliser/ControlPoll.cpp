@@ -12,16 +12,11 @@ BandChanges Module::redesign(std::ptrdiff_t position) noexcept {
     BandChanges changes = {0, 0};
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandPins &controls = bandPins[k];
-        if (!controls.polled()) continue;
+        if (!controls.polled() || !controlsMoved(k, position)) continue;
         const float frequency = controls.freqBuffer[position];
         const float gain = controls.gainBuffer[position];
         const float bandwidth = controls.bwBuffer[position];
         const int16_t type = controls.type;
-        // Written as "differs" so that a NaN always counts as a change; without
-        // short-circuits, since it nearly always finds nothing.
-        const bool changed = (frequency != lastFreq[k]) | (gain != lastGain[k]) | (bandwidth != lastBw[k]) |
-                             (type != lastType[k]);
-        if (!changed) continue;
         lastFreq[k] = frequency;
         lastGain[k] = gain;
         lastBw[k] = bandwidth;
@@ -45,15 +40,13 @@ bool Module::poll(std::ptrdiff_t position, bool silentInput) noexcept {
 
 bool PollSchedule::poll(bool silentInput) noexcept {
     const bool historiesChanged = module.poll(position, silentInput);
-    position += pollInterval;
-    counter = 0;
+    passPoll();
     return historiesChanged;
 }
 
 BandChanges PollSchedule::redesign() noexcept {
     const BandChanges changes = module.redesign(position);
-    position += pollInterval;
-    counter = 0;
+    passPoll();
     return changes;
 }
 

@@ -59,28 +59,32 @@ public:
     int32_t pollCounter = pollInterval;
 
 private:
+    // Whether a polled band's controls at `position` differ from its last design.
+    bool controlsMoved(int32_t band, std::ptrdiff_t position) const noexcept;
     bool createBands() noexcept;
     void deleteBands() noexcept;
 };
 
-// Inline, with the poll that follows from it: a kernel that keeps the bands in
-// vector registers loses them to any call, and most polls find nothing moved.
 // Written as "differs" so that a NaN always counts as a move; without
 // short-circuits, since it nearly always finds nothing.
+inline bool Module::controlsMoved(int32_t band, std::ptrdiff_t position) const noexcept {
+    const BandPins &controls = bandPins[band];
+    return (controls.freqBuffer[position] != lastFreq[band]) | (controls.gainBuffer[position] != lastGain[band]) |
+           (controls.bwBuffer[position] != lastBw[band]) | (controls.type != lastType[band]);
+}
+
+// Inline, with the poll that follows from it: a kernel that keeps the bands in
+// vector registers loses them to any call, and most polls find nothing moved.
 inline bool Module::controlsMovedAt(std::ptrdiff_t position) const noexcept {
     bool moved = false;
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandPins &controls = bandPins[k];
-        if (!controls.polled()) continue;
-        moved |= (controls.freqBuffer[position] != lastFreq[k]) | (controls.gainBuffer[position] != lastGain[k]) |
-                 (controls.bwBuffer[position] != lastBw[k]) | (controls.type != lastType[k]);
+        if (bandPins[k].polled()) moved |= controlsMoved(k, position);
     }
     return moved;
 }
 
 inline BandChanges PollSchedule::redesignIfMoved() noexcept {
     if (module.controlsMovedAt(position)) return redesign();
-    position += pollInterval;
-    counter = 0;
+    passPoll();
     return {0, 0};
 }

@@ -46,6 +46,12 @@ public:
     int32_t samplesSinceLastPoll() const noexcept { return counter; }
 
 private:
+    // Past the poll just made: the next one is a poll interval on.
+    void passPoll() noexcept {
+        position += pollInterval;
+        counter = 0;
+    }
+
     Module &module;
     // All 15 control read positions move together, so one index serves them.
     std::ptrdiff_t position;
