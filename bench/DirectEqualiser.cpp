@@ -1,6 +1,5 @@
 #include "DirectEqualiser.h"
 
-#include "SampleLoop.h"
 #include "pin_descriptor.h"
 
 namespace orvane::bench {
@@ -55,13 +54,13 @@ void DirectEqualiser::setAll(const EqualiserSetting &setting) {
 }
 
 void DirectEqualiser::processOwnInput(int32_t startOffset, int32_t count) {
-    runSampleLoop(*module, startOffset, count, *kernel);
+    module->processWith(startOffset, count, *kernel);
 }
 
 void DirectEqualiser::process(const float *samples, int32_t count) {
     float **const input = static_cast<float **>(variableOf(host::inputPin));
     *input = const_cast<float *>(samples); // only read
-    runSampleLoop(*module, 0, count, *kernel);
+    module->processWith(0, count, *kernel);
     *input = inputSamples.data();
 }
 

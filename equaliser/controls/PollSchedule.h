@@ -1,7 +1,12 @@
-// When the controls are polled: every 32 processed samples, counted across
-// calls. A sample passed through at rest moves the control read position on
-// but does not count.
+// When the controls are polled: every pollInterval processed samples, counted
+// across calls. A sample passed through at rest moves the control read
+// position on but does not count. A kernel is handed the schedule of its call
+// and asks it at each poll for the bands' new designs.
 #pragma once
+
+#include "BandControls.h"
+#include "BandFilter.h"
+#include "BandHistories.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,31 +15,31 @@ constexpr int32_t pollInterval = 32; // processed samples between control polls
 static_assert(pollInterval <= 32, "fadedBound keeps a faded band out of the subnormal range for 32 steps, "
                                   "from one poll's check to the next");
 
-class Module;
-
-// What a poll's designs did to the bands, a bit per band.
-struct BandChanges {
-    uint32_t redesigned; // new coefficients
-    uint32_t restarted;  // a new type cleared the history
-};
-
 class PollSchedule {
 public:
-    PollSchedule(Module &polled, std::ptrdiff_t firstPosition, int32_t processedSincePoll) noexcept
-        : module(polled), position(firstPosition), counter(processedSincePoll) {}
+    PollSchedule(BandControls &polled, BandFilter *const filters[], std::ptrdiff_t firstPosition,
+                 int32_t processedSincePoll) noexcept
+        : controls(polled), bands(filters), position(firstPosition), counter(processedSincePoll) {}
 
     bool due() const noexcept { return counter >= pollInterval; }
     // While not due.
     std::ptrdiff_t samplesToNextPoll() const noexcept { return pollInterval - counter; }
 
     // Polls the controls at the read position, before the sample that is due
-    // filters, so that a new design filters it. True when the poll changed a
-    // band's history.
+    // filters, so that a new design filters it; then restarts any band whose
+    // history ran out of range, or, at a silent input sample, faded far below
+    // the rest bound. True when the poll changed a band's history: a new type
+    // or a restart clears it.
     bool poll(bool silentInput) noexcept;
-    // The designs of the same poll alone: the caller checks the bands' health.
+    // The designs of the same poll alone, for a caller that checks each
+    // band's health itself, at that band's own sample.
     BandChanges redesign() noexcept;
-    // The same, without a call where no control moved; in Module.h.
-    inline BandChanges redesignIfMoved() noexcept;
+    // The same, without a call where no control moved.
+    BandChanges redesignIfMoved() noexcept {
+        if (controls.movedAt(position)) return redesign();
+        passPoll();
+        return {0, 0};
+    }
 
     // Asks for the control samples of the second poll a call of `samples`
     // may reach: with many instances their lines are out of cache, and the
@@ -54,7 +59,8 @@ private:
         counter = 0;
     }
 
-    Module &module;
+    BandControls &controls;
+    BandFilter *const *bands;
     // All 15 control read positions move together, so one index serves them.
     std::ptrdiff_t position;
     int32_t counter;

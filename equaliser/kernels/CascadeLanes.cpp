@@ -32,7 +32,7 @@
 #include "AlwaysInline.h"
 #include "BandHistories.h"
 #include "FusedTarget.h"
-#include "Module.h"
+#include "PollSchedule.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,13 +11,6 @@ namespace {
 
 constexpr double twoPi = 6.283185307179586;
 
-// The last-seen values a new band starts with: outside every control's
-// ordinary range, so the first poll designs the band.
-constexpr float startingLastFreq = -10.0f;
-constexpr float startingLastGain = -1000.0f;
-constexpr float startingLastBw = -5.0f;
-constexpr int16_t startingLastType = Peak;
-
 } // namespace
 
 const ModuleIdentity moduleIdentity = {"Orvane", "Orvane: mono five-band parametric equaliser"};
@@ -31,7 +24,7 @@ Module::Module(HostCallback callback, int32_t hostValue) noexcept : ModuleBase(c
 Module::~Module() { deleteBands(); }
 
 bool Module::describePin(int32_t index, PinDescriptor *descriptor) {
-    return describeEqualiserPin(*this, index, *descriptor);
+    return describeEqualiserPin({&inputBuffer, bandControls.pins, &outputBuffer}, index, *descriptor);
 }
 
 // The five bands are one array: the sample loop reads all of them in every
@@ -59,19 +52,21 @@ void Module::initialise() {
         installProcessFunction(idleProcessEntry);
         return;
     }
-    for (int32_t k = 0; k < bandCount; ++k) {
-        lastFreq[k] = startingLastFreq;
-        lastGain[k] = startingLastGain;
-        lastBw[k] = startingLastBw;
-        lastType[k] = startingLastType;
-    }
-    radiansPerHertz = twoPi / static_cast<double>(rateAtInitialise);
+    bandControls.start(bands, twoPi / static_cast<double>(rateAtInitialise));
     pollCounter = pollInterval;
     installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
 }
 
 void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
-    runSampleLoop(*this, startOffset, sampleCount, chosenCascade());
+    processWith(startOffset, sampleCount, chosenCascade());
+}
+
+void Module::processWith(int32_t startOffset, int32_t sampleCount, const CascadeKernel &kernel) noexcept {
+    if (sampleCount <= 0) return;
+    if (inputBuffer == nullptr || outputBuffer == nullptr) return; // nothing to read from or write to
+    PollSchedule polls(bandControls, bands, startOffset, pollCounter);
+    runSampleLoop(inputBuffer, outputBuffer, startOffset, sampleCount, bands, polls, kernel);
+    pollCounter = polls.samplesSinceLastPoll();
 }
 
 void Module::pinStatusChanged(Pin *) {

@@ -1,6 +1,5 @@
 #include "PinTable.h"
 
-#include "Module.h"
 #include "pin_descriptor.h"
 
 const char bandTypeList[] = "Peak=6,LoShelf=7,HiShelf=8,LoPass=0,HiPass=1,BandPass1=2,BandPass2=3,Notch=4,AllPass=5";
@@ -48,21 +47,21 @@ static_assert(firstBandPin == inputPin + 1 && outputPin == firstBandPin + bandCo
                   equaliserPinCount == outputPin + 1,
               "the input, each band's four pins, the output: every index between them is a band's");
 
-bool describeEqualiserPin(Module &module, int32_t index, PinDescriptor &descriptor) {
+bool describeEqualiserPin(const PinVariables &variables, int32_t index, PinDescriptor &descriptor) {
     if (index < 0 || index >= equaliserPinCount) return false;
     if (index == inputPin) {
-        setStream(descriptor, PIN_DIRECTION_IN, "Input", &module.inputBuffer);
+        setStream(descriptor, PIN_DIRECTION_IN, "Input", variables.input);
         descriptor.defaultText = "0";
         return true;
     }
     if (index == outputPin) {
-        setStream(descriptor, PIN_DIRECTION_OUT, "Output", &module.outputBuffer);
+        setStream(descriptor, PIN_DIRECTION_OUT, "Output", variables.output);
         return true;
     }
     const int32_t band = (index - firstBandPin) / pinsPerBand;
     const int32_t control = (index - firstBandPin) % pinsPerBand;
     const ControlPin &pin = controlPins[control];
-    descriptor.variable = pin.variable(module.bandPins[band]);
+    descriptor.variable = pin.variable(variables.bands[band]);
     descriptor.direction = PIN_DIRECTION_IN;
     descriptor.dataKind = pin.dataKind;
     descriptor.name = bandPinTexts[band].name[control];

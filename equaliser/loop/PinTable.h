@@ -2,9 +2,10 @@
 // band (frequency, gain, bandwidth, type), then the output.
 #pragma once
 
+#include "BandControls.h"
+
 #include <cstdint>
 
-class Module;
 struct PinDescriptor;
 
 constexpr int32_t equaliserPinCount = 22;
@@ -16,6 +17,14 @@ constexpr int32_t pinsPerBand = 4;
 // The choice list of every Type pin, exactly as hosts show it.
 extern const char bandTypeList[];
 
-// Fills what the table gives for pin `index` of `module`; false, writing
-// nothing, outside 0..21.
-bool describeEqualiserPin(Module &module, int32_t index, PinDescriptor &descriptor);
+// The variables the pins feed: the input and output stream addresses and
+// every band's pin variables.
+struct PinVariables {
+    float **input;
+    BandPins *bands;
+    float **output;
+};
+
+// Fills what the table gives for pin `index`, pointing it at its variable;
+// false, writing nothing, outside 0..21.
+bool describeEqualiserPin(const PinVariables &variables, int32_t index, PinDescriptor &descriptor);

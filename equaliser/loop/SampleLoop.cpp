@@ -1,23 +1,17 @@
 // The process call, top to bottom: find the stretches of silence that meet the
 // filter at rest and pass them through; filter every other stretch with the
-// cascade kernel, which polls the controls every 32 processed samples.
+// cascade kernel, which polls the controls as the schedule says.
 #include "SampleLoop.h"
 
-#include "Module.h"
+#include "BandHistories.h"
 #include "SilenceScan.h"
 
 #include <cstddef>
 #include <cstring>
 
-void runSampleLoop(Module &module, int32_t startOffset, int32_t sampleCount, const CascadeKernel &kernel) noexcept {
-    if (sampleCount <= 0) return;
-    const float *const input = module.inputBuffer;
-    float *const output = module.outputBuffer;
-    if (input == nullptr || output == nullptr) return; // nothing to read from or write to
-    BandFilter *const *const bands = module.bands;
-
+void runSampleLoop(const float *input, float *output, int32_t startOffset, int32_t sampleCount,
+                   BandFilter *const bands[], PollSchedule &polls, const CascadeKernel &kernel) noexcept {
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
-    PollSchedule polls(module, startOffset, module.pollCounter);
     polls.prefetchSecondPoll(sampleCount);
     for (std::ptrdiff_t i = startOffset; i < end;) {
         if (input[i] != 0.0f) {
@@ -36,5 +30,4 @@ void runSampleLoop(Module &module, int32_t startOffset, int32_t sampleCount, con
             i += silent;
         }
     }
-    module.pollCounter = polls.samplesSinceLastPoll();
 }

@@ -4,6 +4,7 @@
 
 #include "BandType.h"
 #include "Module.h"
+#include "ModulePins.h"
 
 #include <vector>
 
@@ -22,19 +23,20 @@ public:
 
     // Binds the rig's buffers, as a host writes the stream pins' variables.
     void bindBuffers() {
-        module.inputBuffer = input.data();
-        module.outputBuffer = output.data();
+        inputStream(module) = input.data();
+        outputStream(module) = output.data();
         for (int k = 0; k < bandCount; ++k) {
-            module.bandPins[k].freqBuffer = frequency[k].data();
-            module.bandPins[k].gainBuffer = gain[k].data();
-            module.bandPins[k].bwBuffer = bandwidth[k].data();
+            const BandPinVariables pins = bandPins(module, k);
+            pins.freqBuffer = frequency[k].data();
+            pins.gainBuffer = gain[k].data();
+            pins.bwBuffer = bandwidth[k].data();
         }
     }
 
     // Control streams carry a tenth of the design value.
     void setBand(int k, const BandSetting &setting) {
         setControls(k, setting, 0, blockSize);
-        module.bandPins[k].type = setting.type;
+        bandPins(module, k).type = setting.type;
     }
 
     void setControls(int k, const BandSetting &setting, int from, int to) {

@@ -41,7 +41,7 @@ TEST(ModuleAllocation, ProcessingDesignsAndEventsAllocateNothing) {
                 rig.setControls(k, moved, from, from + 32);
             }
             // Every type, and now and then one outside the list.
-            rig.module.bandPins[k].type = static_cast<int16_t>(block % 11 == 10 ? 9 : (block + 2 * k) % settingCount);
+            bandPins(rig.module, k).type = static_cast<int16_t>(block % 11 == 10 ? 9 : (block + 2 * k) % settingCount);
         }
         // Noise, silence over a silent slot, and silence over a loud one.
         for (int i = 0; i < EqualiserRig::blockSize; ++i) {
@@ -83,8 +83,8 @@ TEST(ModuleAllocation, SecondInitialiseReleasesWhatTheFirstMadeAndLeavesAWorking
     ASSERT_NE(rig.module.pinAt(21), nullptr); // every pin built, and no more
     ASSERT_EQ(rig.module.pinAt(22), nullptr);
     for (int32_t pin = 0; pin < 22; ++pin) ASSERT_NE(rig.module.pinAt(pin), nullptr) << pin;
-    EXPECT_EQ(rig.module.pinAt(0)->valueAddress, &rig.module.inputBuffer);
-    EXPECT_EQ(rig.module.pinAt(21)->valueAddress, &rig.module.outputBuffer);
+    EXPECT_EQ(rig.module.pinAt(0)->valueAddress, &inputStream(rig.module));
+    EXPECT_EQ(rig.module.pinAt(21)->valueAddress, &outputStream(rig.module));
 
     // Working: the same as five fresh bands in series, designed at the first sample.
     BandFilter reference[bandCount];
@@ -93,7 +93,7 @@ TEST(ModuleAllocation, SecondInitialiseReleasesWhatTheFirstMadeAndLeavesAWorking
         reference[k].design(s.type, static_cast<float>(10.0 * static_cast<double>(s.frequencyHz / 10.0f)),
                             static_cast<float>(10.0 * static_cast<double>(s.bandwidthOctaves / 10.0f)),
                             static_cast<float>(10.0 * static_cast<double>(s.gainDb / 10.0f)),
-                            rig.module.radiansPerHertz);
+                            6.283185307179586 / static_cast<double>(rig.module.sampleRate()));
     }
     rig.run();
     for (int i = 0; i < EqualiserRig::blockSize; ++i) {

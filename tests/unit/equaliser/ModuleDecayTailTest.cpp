@@ -89,9 +89,11 @@ void playNoise(EqualiserRig &rig, int blocks) {
 class DecayTail : public ::testing::TestWithParam<TailCase> {};
 
 bool atExactRest(const EqualiserRig &rig) {
-    for (const BandFilter *band : rig.module.bands)
-        for (double value : {band->x1, band->x2, band->y1, band->y2})
+    for (int k = 0; k < bandCount; ++k) {
+        const BandFilter &band = rig.module.band(k);
+        for (double value : {band.x1, band.x2, band.y1, band.y2})
             if (value != 0.0) return false;
+    }
     return true;
 }
 
@@ -109,8 +111,10 @@ TEST_P(DecayTail, SilenceAfterABurstNeverLeavesSubnormalValuesAndComesToRest) {
     int blocksToRest = -1;
     for (int b = 0; b < silentBlocks && blocksToRest < 0; ++b) {
         rig.run();
-        for (const BandFilter *band : rig.module.bands)
-            for (double value : {band->x1, band->x2, band->y1, band->y2}) subnormalHistories += subnormal(value);
+        for (int k = 0; k < bandCount; ++k) {
+            const BandFilter &band = rig.module.band(k);
+            for (double value : {band.x1, band.x2, band.y1, band.y2}) subnormalHistories += subnormal(value);
+        }
         for (float y : rig.output) subnormalOutputs += subnormal(y);
         if (atExactRest(rig)) blocksToRest = b;
     }
@@ -119,9 +123,9 @@ TEST_P(DecayTail, SilenceAfterABurstNeverLeavesSubnormalValuesAndComesToRest) {
     ASSERT_GE(blocksToRest, 0) << "the tail never came to rest";
 
     // At rest, silence is skipped: no poll counts it and the zeros go straight out.
-    const int32_t pollCounterAtRest = rig.module.pollCounter;
+    const int32_t pollCounterAtRest = rig.module.samplesSincePoll();
     rig.run();
-    EXPECT_EQ(rig.module.pollCounter, pollCounterAtRest);
+    EXPECT_EQ(rig.module.samplesSincePoll(), pollCounterAtRest);
     EXPECT_TRUE(atExactRest(rig));
     for (float y : rig.output) EXPECT_EQ(y, 0.0f);
 }
@@ -150,10 +154,10 @@ TEST_P(DecayTail, SilenceAtRestLeavesTheModuleExactlyAsItWasWhateverTheOutputBuf
     std::fill(rig.input.begin(), rig.input.end(), 0.0f);
     for (int b = 0; b < silentBlocks && !atExactRest(rig); ++b) rig.run();
     ASSERT_TRUE(atExactRest(rig));
-    const std::array<BandFilter, bandCount> bandsBefore = {*rig.module.bands[0], *rig.module.bands[1],
-                                                           *rig.module.bands[2], *rig.module.bands[3],
-                                                           *rig.module.bands[4]};
-    const int32_t pollCounterBefore = rig.module.pollCounter;
+    const std::array<BandFilter, bandCount> bandsBefore = {rig.module.band(0), rig.module.band(1),
+                                                           rig.module.band(2), rig.module.band(3),
+                                                           rig.module.band(4)};
+    const int32_t pollCounterBefore = rig.module.samplesSincePoll();
 
     for (int i = 0; i < EqualiserRig::blockSize; ++i) {
         rig.input[i] = i % 3 == 0 ? -0.0f : 0.0f;
@@ -163,8 +167,8 @@ TEST_P(DecayTail, SilenceAtRestLeavesTheModuleExactlyAsItWasWhateverTheOutputBuf
     for (int k = 0; k < bandCount; ++k) rig.setControls(k, {Peak, 4321.0f, -7.0f, 0.4f}, 0, EqualiserRig::blockSize);
     rig.run();
 
-    for (int k = 0; k < bandCount; ++k) EXPECT_TRUE(sameBits(*rig.module.bands[k], bandsBefore[k])) << "band " << k + 1;
-    EXPECT_EQ(rig.module.pollCounter, pollCounterBefore);
+    for (int k = 0; k < bandCount; ++k) EXPECT_TRUE(sameBits(rig.module.band(k), bandsBefore[k])) << "band " << k + 1;
+    EXPECT_EQ(rig.module.samplesSincePoll(), pollCounterBefore);
     for (int i = 0; i < EqualiserRig::blockSize; ++i) {
         EXPECT_EQ(rig.output[i], 0.0f) << i;
         EXPECT_EQ(std::signbit(rig.output[i]), std::signbit(rig.input[i])) << i;

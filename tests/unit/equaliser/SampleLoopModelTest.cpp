@@ -5,11 +5,12 @@
 // time; none of that may change what it computes, to the bit. Both are driven
 // through the same long run of host calls.
 #include "Module.h"
-#include "SampleLoop.h"
+#include "ModulePins.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,7 +65,7 @@ struct PerSampleLoop {
         }
     }
 
-    void process(const float *input, float *out, const BandPins (&pins)[bandCount], int32_t startOffset,
+    void process(const float *input, float *out, const std::array<BandPins, bandCount> &pins, int32_t startOffset,
                  int32_t sampleCount) {
         slots.assign(bufferLength, Slot::Untouched);
         if (sampleCount <= 0) return;
@@ -108,7 +109,7 @@ struct PerSampleLoop {
 
     // A band with an unbound control buffer has nothing to read and is not
     // polled; its last-seen values and design stay as they were.
-    void poll(const BandPins (&pins)[bandCount], std::ptrdiff_t position) {
+    void poll(const std::array<BandPins, bandCount> &pins, std::ptrdiff_t position) {
         for (int32_t k = 0; k < bandCount; ++k) {
             const BandPins &p = pins[k];
             if (p.freqBuffer == nullptr || p.gainBuffer == nullptr || p.bwBuffer == nullptr) continue;
@@ -193,12 +194,13 @@ public:
 
     // Binds the host's buffers, as a host writes the stream pins' variables.
     void bind(Host &host, Module &module) {
-        module.inputBuffer = host.input.data();
-        module.outputBuffer = host.output.data();
+        inputStream(module) = host.input.data();
+        outputStream(module) = host.output.data();
         for (int32_t k = 0; k < bandCount; ++k) {
-            module.bandPins[k].freqBuffer = host.frequency[k].data();
-            module.bandPins[k].gainBuffer = host.gain[k].data();
-            module.bandPins[k].bwBuffer = host.bandwidth[k].data();
+            const BandPinVariables pins = bandPins(module, k);
+            pins.freqBuffer = host.frequency[k].data();
+            pins.gainBuffer = host.gain[k].data();
+            pins.bwBuffer = host.bandwidth[k].data();
         }
     }
 
@@ -217,8 +219,9 @@ private:
     void changeTypes(Module &module) {
         static const int16_t unlisted[] = {9, -3, 12, -1, 32767, -32768};
         const bool preset = chance(0.01);
-        for (BandPins &pins : module.bandPins) {
+        for (int32_t k = 0; k < bandCount; ++k) {
             if (!preset && !chance(0.05)) continue;
+            const BandPinVariables pins = bandPins(module, k);
             const int16_t type = chance(0.8) ? static_cast<int16_t>(uniform(0, 8)) : oneOf(unlisted);
             pins.type = preset && type == pins.type ? static_cast<int16_t>(type ^ 1) : type;
         }
@@ -229,7 +232,7 @@ private:
         if (unboundCalls > 0 && --unboundCalls == 0) bind(host, module);
         if (unboundCalls == 0 && chance(0.01)) {
             bind(host, module);
-            BandPins &pins = module.bandPins[uniform(0, bandCount - 1)];
+            const BandPinVariables pins = bandPins(module, uniform(0, bandCount - 1));
             float **buffers[] = {&pins.freqBuffer, &pins.gainBuffer, &pins.bwBuffer};
             *oneOf(buffers) = nullptr;
             unboundCalls = uniform(5, 40);
@@ -347,17 +350,18 @@ private:
             << slotNames[static_cast<int>(model.slots[i])] << " by the model)";
         return ::testing::AssertionFailure() << why.str();
     }
-    if (module.pollCounter != model.pollCounter)
-        return ::testing::AssertionFailure() << "pollCounter " << module.pollCounter << ", the model's "
+    if (module.samplesSincePoll() != model.pollCounter)
+        return ::testing::AssertionFailure() << "pollCounter " << module.samplesSincePoll() << ", the model's "
                                              << model.pollCounter;
     for (int32_t k = 0; k < bandCount; ++k) {
-        const BandFilter &band = *module.bands[k];
+        const BandFilter &band = module.band(k);
         const BandFilter &expected = model.bands[k];
+        const LastSeen &seen = module.lastSeen(k);
         why << "band " << k + 1 << ": ";
-        if (!sameBits(module.lastFreq[k], model.lastFreq[k]) || !sameBits(module.lastGain[k], model.lastGain[k]) ||
-            !sameBits(module.lastBw[k], model.lastBw[k]) || module.lastType[k] != model.lastType[k]) {
-            why << "last seen " << module.lastFreq[k] << ", " << module.lastGain[k] << ", " << module.lastBw[k] << ", "
-                << module.lastType[k] << "; the model's " << model.lastFreq[k] << ", " << model.lastGain[k] << ", "
+        if (!sameBits(seen.frequency, model.lastFreq[k]) || !sameBits(seen.gain, model.lastGain[k]) ||
+            !sameBits(seen.bandwidth, model.lastBw[k]) || seen.type != model.lastType[k]) {
+            why << "last seen " << seen.frequency << ", " << seen.gain << ", " << seen.bandwidth << ", "
+                << seen.type << "; the model's " << model.lastFreq[k] << ", " << model.lastGain[k] << ", "
                 << model.lastBw[k] << ", " << model.lastType[k];
             return ::testing::AssertionFailure() << why.str();
         }
@@ -432,14 +436,14 @@ TEST_P(SampleLoopMatchesModel, ThroughRandomisedHostCalls) {
         if (inPlace) {
             std::copy(host.input.begin() + startOffset, host.input.begin() + startOffset + sampleCount,
                       host.output.begin() + startOffset);
-            module.inputBuffer = host.output.data();
+            inputStream(module) = host.output.data();
         }
         modelOutput = host.output;
         const std::vector<float> modelInput = inPlace ? host.output : host.input;
 
-        runSampleLoop(module, startOffset, sampleCount, *arithmeticCase.kernel);
-        model.process(modelInput.data(), modelOutput.data(), module.bandPins, startOffset, sampleCount);
-        if (inPlace) module.inputBuffer = host.input.data();
+        module.processWith(startOffset, sampleCount, *arithmeticCase.kernel);
+        model.process(modelInput.data(), modelOutput.data(), bandPinValues(module), startOffset, sampleCount);
+        if (inPlace) inputStream(module) = host.input.data();
 
         ASSERT_TRUE(matchesModel(module, model, host.output.data(), modelOutput.data()))
             << "call " << call << ": processBlock(" << startOffset << ", " << sampleCount

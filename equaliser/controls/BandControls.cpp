@@ -1,0 +1,47 @@
+#include "BandControls.h"
+
+namespace {
+
+// Control streams carry a tenth of the design value.
+constexpr double controlScale = 10.0;
+
+// The last-seen values a band starts with: outside every control's ordinary
+// range, so the first poll designs the band.
+constexpr LastSeen startingLastSeen = {-10.0f, -1000.0f, -5.0f, Peak};
+
+} // namespace
+
+void BandControls::start(BandFilter *const designed[], double designRadiansPerHertz) noexcept {
+    bands = designed;
+    radiansPerHertz = designRadiansPerHertz;
+    for (LastSeen &seen : last) seen = startingLastSeen;
+}
+
+BandChanges BandControls::redesign(std::ptrdiff_t position) noexcept {
+    BandChanges changes = {0, 0};
+    for (int32_t k = 0; k < bandCount; ++k) {
+        const BandPins &controls = pins[k];
+        if (!controls.polled() || !moved(k, position)) continue;
+        const float frequency = controls.freqBuffer[position];
+        const float gain = controls.gainBuffer[position];
+        const float bandwidth = controls.bwBuffer[position];
+        const int16_t type = controls.type;
+        last[k] = {frequency, gain, bandwidth, type};
+        const uint32_t bit = 1u << k;
+        if (type != bands[k]->currentType) changes.restarted |= bit; // a new type restarts the band
+        changes.redesigned |= bit;
+        bands[k]->design(type, static_cast<float>(controlScale * frequency),
+                         static_cast<float>(controlScale * bandwidth), static_cast<float>(controlScale * gain),
+                         radiansPerHertz);
+    }
+    return changes;
+}
+
+void BandControls::prefetch(std::ptrdiff_t position) const noexcept {
+    for (const BandPins &controls : pins) {
+        if (!controls.polled()) continue;
+        __builtin_prefetch(controls.freqBuffer + position);
+        __builtin_prefetch(controls.gainBuffer + position);
+        __builtin_prefetch(controls.bwBuffer + position);
+    }
+}

@@ -1,0 +1,89 @@
+// A band's controls as the host writes them, and the values it was last
+// designed with: the one place that decides whether a band's controls moved,
+// and designs it anew when they did.
+#pragma once
+
+#include "BandFilter.h"
+#include "BandHistories.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// One band's pin variables, in pin order; the host writes them.
+struct BandPins {
+    float *freqBuffer;
+    float *gainBuffer;
+    float *bwBuffer;
+    int16_t type;
+
+    // A band whose control streams are not all bound keeps its last design.
+    bool polled() const noexcept { return freqBuffer != nullptr && gainBuffer != nullptr && bwBuffer != nullptr; }
+};
+
+// What a poll's designs did to the bands, a bit per band.
+struct BandChanges {
+    uint32_t redesigned; // new coefficients
+    uint32_t restarted;  // a new type cleared the history
+};
+
+// The control samples a band was last designed with, as they came in.
+struct LastSeen {
+    float frequency;
+    float gain;
+    float bandwidth;
+    int16_t type;
+};
+
+class BandControls {
+public:
+    // Before the first poll: the bands to design, and the scale of their
+    // designs (2π over the sample rate). Every band's last-seen values lie
+    // outside every control's ordinary range, so the first poll designs it.
+    void start(BandFilter *const designed[], double designRadiansPerHertz) noexcept;
+
+    // Whether a poll at `position` would design a band.
+    bool movedAt(std::ptrdiff_t position) const noexcept;
+    // Designs every band whose controls at `position` differ from its last design.
+    BandChanges redesign(std::ptrdiff_t position) noexcept;
+    // The same, without a call where nothing moved: a kernel that keeps the
+    // bands in vector registers loses them to any call, and most polls find
+    // nothing moved.
+    BandChanges redesignIfMoved(std::ptrdiff_t position) noexcept {
+        if (!movedAt(position)) return {0, 0};
+        return redesign(position);
+    }
+
+    // Asks for the control samples at `position`: with many instances their
+    // lines are out of cache. Only a hint.
+    void prefetch(std::ptrdiff_t position) const noexcept;
+
+    const LastSeen &lastSeen(int32_t band) const noexcept { return last[band]; }
+
+    // Written by the host, where the pin table points it.
+    BandPins pins[bandCount] = {};
+
+private:
+    // Whether a polled band's controls at `position` differ from its last design.
+    bool moved(int32_t band, std::ptrdiff_t position) const noexcept;
+
+    LastSeen last[bandCount] = {};
+    BandFilter *const *bands = nullptr;
+    double radiansPerHertz = 0.0;
+};
+
+// Written as "differs" so that a NaN always counts as a move; without
+// short-circuits, since it nearly always finds nothing.
+inline bool BandControls::moved(int32_t band, std::ptrdiff_t position) const noexcept {
+    const BandPins &controls = pins[band];
+    const LastSeen &seen = last[band];
+    return (controls.freqBuffer[position] != seen.frequency) | (controls.gainBuffer[position] != seen.gain) |
+           (controls.bwBuffer[position] != seen.bandwidth) | (controls.type != seen.type);
+}
+
+inline bool BandControls::movedAt(std::ptrdiff_t position) const noexcept {
+    bool any = false;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        if (pins[k].polled()) any |= moved(k, position);
+    }
+    return any;
+}

@@ -1,0 +1,21 @@
+#include "PollSchedule.h"
+
+bool PollSchedule::poll(bool silentInput) noexcept {
+    bool historiesChanged = controls.redesign(position).restarted != 0;
+    historiesChanged |= clearRunaways(bands);
+    if (silentInput) historiesChanged |= clearFaded(bands);
+    passPoll();
+    return historiesChanged;
+}
+
+BandChanges PollSchedule::redesign() noexcept {
+    const BandChanges changes = controls.redesign(position);
+    passPoll();
+    return changes;
+}
+
+void PollSchedule::prefetchSecondPoll(int32_t samples) const noexcept {
+    const std::ptrdiff_t secondPoll = (counter >= pollInterval ? 0 : pollInterval - counter) + pollInterval;
+    if (secondPoll >= samples) return;
+    controls.prefetch(position + pollInterval);
+}
