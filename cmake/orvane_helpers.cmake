@@ -1,8 +1,11 @@
 # Builds a loadable module library from the framework and the given object
 # libraries, exporting only the two entry points.
 function(orvane_module_library name)
-  add_library(${name} SHARED)
-  target_link_libraries(${name} PRIVATE orvane_framework orvane_exports ${ARGN})
+  # The framework's objects first, as sources, and the rest after them: the
+  # order sets where each function lands, and with the framework after the
+  # equaliser the silent pass-through ran some 10% slower.
+  add_library(${name} SHARED $<TARGET_OBJECTS:orvane_framework> $<TARGET_OBJECTS:orvane_exports>)
+  target_link_libraries(${name} PRIVATE orvane_wire ${ARGN})
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "")
     # Static runtime so the DLL imports nothing but Windows system DLLs.

@@ -54,7 +54,9 @@ public:
     }
 
     // Asks for the control samples at `position`: with many instances their
-    // lines are out of cache. Only a hint.
+    // lines are out of cache. Only a hint, and out of line: GCC takes an
+    // inline function of nothing but prefetches for one without effect, and
+    // drops the call.
     void prefetch(std::ptrdiff_t position) const noexcept;
 
     const LastSeen &lastSeen(int32_t band) const noexcept { return last[band]; }
