@@ -11,13 +11,17 @@ constexpr LastSeen startingLastSeen = {-10.0f, -1000.0f, -5.0f, Peak};
 
 } // namespace
 
-void BandControls::start(BandFilter *const designed[], double designRadiansPerHertz) noexcept {
-    bands = designed;
+void BandControls::start(double designRadiansPerHertz) noexcept {
     radiansPerHertz = designRadiansPerHertz;
-    for (LastSeen &seen : last) seen = startingLastSeen;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        lastFreq[k] = startingLastSeen.frequency;
+        lastGain[k] = startingLastSeen.gain;
+        lastBw[k] = startingLastSeen.bandwidth;
+        lastType[k] = startingLastSeen.type;
+    }
 }
 
-BandChanges BandControls::redesign(std::ptrdiff_t position) noexcept {
+BandChanges BandControls::redesign(BandFilter *const bands[], std::ptrdiff_t position) noexcept {
     BandChanges changes = {0, 0};
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandPins &controls = pins[k];
@@ -26,7 +30,10 @@ BandChanges BandControls::redesign(std::ptrdiff_t position) noexcept {
         const float gain = controls.gainBuffer[position];
         const float bandwidth = controls.bwBuffer[position];
         const int16_t type = controls.type;
-        last[k] = {frequency, gain, bandwidth, type};
+        lastFreq[k] = frequency;
+        lastGain[k] = gain;
+        lastBw[k] = bandwidth;
+        lastType[k] = type;
         const uint32_t bit = 1u << k;
         if (type != bands[k]->currentType) changes.restarted |= bit; // a new type restarts the band
         changes.redesigned |= bit;

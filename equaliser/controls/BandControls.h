@@ -36,22 +36,15 @@ struct LastSeen {
 
 class BandControls {
 public:
-    // Before the first poll: the bands to design, and the scale of their
-    // designs (2π over the sample rate). Every band's last-seen values lie
-    // outside every control's ordinary range, so the first poll designs it.
-    void start(BandFilter *const designed[], double designRadiansPerHertz) noexcept;
+    // Before the first poll: the scale of the designs (2π over the sample
+    // rate). Every band's last-seen values lie outside every control's
+    // ordinary range, so the first poll designs it.
+    void start(double designRadiansPerHertz) noexcept;
 
     // Whether a poll at `position` would design a band.
     bool movedAt(std::ptrdiff_t position) const noexcept;
     // Designs every band whose controls at `position` differ from its last design.
-    BandChanges redesign(std::ptrdiff_t position) noexcept;
-    // The same, without a call where nothing moved: a kernel that keeps the
-    // bands in vector registers loses them to any call, and most polls find
-    // nothing moved.
-    BandChanges redesignIfMoved(std::ptrdiff_t position) noexcept {
-        if (!movedAt(position)) return {0, 0};
-        return redesign(position);
-    }
+    BandChanges redesign(BandFilter *const bands[], std::ptrdiff_t position) noexcept;
 
     // Asks for the control samples at `position`: with many instances their
     // lines are out of cache. Only a hint, and out of line: GCC takes an
@@ -59,7 +52,9 @@ public:
     // drops the call.
     void prefetch(std::ptrdiff_t position) const noexcept;
 
-    const LastSeen &lastSeen(int32_t band) const noexcept { return last[band]; }
+    LastSeen lastSeen(int32_t band) const noexcept {
+        return {lastFreq[band], lastGain[band], lastBw[band], lastType[band]};
+    }
 
     // Written by the host, where the pin table points it.
     BandPins pins[bandCount] = {};
@@ -68,8 +63,12 @@ private:
     // Whether a polled band's controls at `position` differ from its last design.
     bool moved(int32_t band, std::ptrdiff_t position) const noexcept;
 
-    LastSeen last[bandCount] = {};
-    BandFilter *const *bands = nullptr;
+    // By control rather than by band, which packs them into fewer cache
+    // lines: with hundreds of instances every poll's lines come from memory.
+    float lastFreq[bandCount] = {};
+    float lastGain[bandCount] = {};
+    float lastBw[bandCount] = {};
+    int16_t lastType[bandCount] = {};
     double radiansPerHertz = 0.0;
 };
 
@@ -77,9 +76,8 @@ private:
 // short-circuits, since it nearly always finds nothing.
 inline bool BandControls::moved(int32_t band, std::ptrdiff_t position) const noexcept {
     const BandPins &controls = pins[band];
-    const LastSeen &seen = last[band];
-    return (controls.freqBuffer[position] != seen.frequency) | (controls.gainBuffer[position] != seen.gain) |
-           (controls.bwBuffer[position] != seen.bandwidth) | (controls.type != seen.type);
+    return (controls.freqBuffer[position] != lastFreq[band]) | (controls.gainBuffer[position] != lastGain[band]) |
+           (controls.bwBuffer[position] != lastBw[band]) | (controls.type != lastType[band]);
 }
 
 inline bool BandControls::movedAt(std::ptrdiff_t position) const noexcept {

@@ -1,7 +1,7 @@
 #include "PollSchedule.h"
 
 bool PollSchedule::poll(bool silentInput) noexcept {
-    bool historiesChanged = controls.redesign(position).restarted != 0;
+    bool historiesChanged = controls.redesign(bands, position).restarted != 0;
     historiesChanged |= clearRunaways(bands);
     if (silentInput) historiesChanged |= clearFaded(bands);
     passPoll();
@@ -9,7 +9,7 @@ bool PollSchedule::poll(bool silentInput) noexcept {
 }
 
 BandChanges PollSchedule::redesign() noexcept {
-    const BandChanges changes = controls.redesign(position);
+    const BandChanges changes = controls.redesign(bands, position);
     passPoll();
     return changes;
 }

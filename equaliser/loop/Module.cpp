@@ -52,7 +52,7 @@ void Module::initialise() {
         installProcessFunction(idleProcessEntry);
         return;
     }
-    bandControls.start(bands, twoPi / static_cast<double>(rateAtInitialise));
+    bandControls.start(twoPi / static_cast<double>(rateAtInitialise));
     pollCounter = pollInterval;
     installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
 }

@@ -27,7 +27,7 @@ public:
 
     // What a test or the benchmark may read of the state; valid after initialise.
     const BandFilter &band(int32_t k) const noexcept { return *bands[k]; }
-    const LastSeen &lastSeen(int32_t k) const noexcept { return bandControls.lastSeen(k); }
+    LastSeen lastSeen(int32_t k) const noexcept { return bandControls.lastSeen(k); }
     int32_t samplesSincePoll() const noexcept { return pollCounter; }
 
 private:

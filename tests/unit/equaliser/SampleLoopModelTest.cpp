@@ -356,7 +356,7 @@ private:
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandFilter &band = module.band(k);
         const BandFilter &expected = model.bands[k];
-        const LastSeen &seen = module.lastSeen(k);
+        const LastSeen seen = module.lastSeen(k);
         why << "band " << k + 1 << ": ";
         if (!sameBits(seen.frequency, model.lastFreq[k]) || !sameBits(seen.gain, model.lastGain[k]) ||
             !sameBits(seen.bandwidth, model.lastBw[k]) || seen.type != model.lastType[k]) {
