@@ -58,6 +58,31 @@ TEST(ZeroFilledPorts, LeaveTheSignalAsItIs) {
     }
 }
 
+// Values no range allows, in every control at once and then as a jump from
+// sane ones: limited to the ranges, NaN keeping the last value.
+TEST(HostileControls, NeverMakeTheOutputNonFinite) {
+    const Sound sound{44100, 1, testSignal(44100, 0.5)};
+    for (float hostile : {NAN, INFINITY, -INFINITY, 1e30f, -1e30f}) {
+        SCOPED_TRACE(hostile);
+        host::HostedLv2Plugin plugin(worldWithBundle(), monoUri, sound.sampleRate, 256);
+        std::vector<float> output(sound.samples.size());
+        for (size_t done = 0; done < sound.samples.size(); done += 256) {
+            // Sane for the first 0.1 s, hostile after: a glide towards it.
+            const bool now = done >= 4410;
+            for (int band = 1; band <= 5; ++band) {
+                for (const char *control : bandControls) {
+                    if (now) plugin.setControl(control + std::to_string(band), hostile);
+                }
+            }
+            if (now) plugin.setControl("enabled", hostile);
+            const auto count = static_cast<uint32_t>(std::min<size_t>(256, sound.samples.size() - done));
+            plugin.connectAudio({sound.samples.data() + done}, {output.data() + done});
+            plugin.run(count);
+        }
+        for (float sample : output) ASSERT_TRUE(std::isfinite(sample));
+    }
+}
+
 // The magnitude of the plug-in's impulse response at a frequency.
 double magnitudeDb(const std::vector<float> &response, double frequency, double sampleRate) {
     double re = 0.0, im = 0.0;
