@@ -1,7 +1,8 @@
 // The plug-ins in the hosts users run, headless: an Ardour session made by
 // ardour7-lua on the dummy backend and exported by ardour7-export, against
-// `orvane render` on what the session recorded; and jalv on a JACK server with
-// the dummy driver, loading a factory preset. Each test is skipped, saying
+// `orvane render` on what the session recorded; ecasound, which fills ports
+// with zeros; and jalv on a JACK server with the dummy driver, loading a
+// factory preset. Each test is skipped, saying
 // why, where its host is not installed (scripts/setup installs them).
 #include "PluginRendering.h"
 
@@ -17,7 +18,9 @@
 namespace orvane::lv2test {
 namespace {
 
-const std::string lv2Path = std::string("LV2_PATH=") + ORVANE_LV2_PATH;
+// The built bundle, then the system's, where the LV2 vocabularies name the
+// plug-ins' class.
+const std::string lv2Path = std::string("LV2_PATH=") + ORVANE_LV2_PATH + ":/usr/lib/lv2";
 
 std::string missing(const std::vector<std::string> &programs) {
     std::string absent;
@@ -42,6 +45,12 @@ std::string ardourSession(const std::string &folder, const Settings &settings) {
     std::string script = "local backend = AudioEngine:set_backend(\"None (Dummy)\", \"\", \"\")\n"
                          "assert(backend:set_device_name(\"Uniform White Noise\") == 0)\n"
                          "assert(create_session(\"" + folder + "\", \"orvane\", 48000), \"no session\")\n"
+                         // What the plug-in selector shows.
+                         "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+                         "  if string.find(p.unique_id, \"urn:orvane:\", 1, true) == 1 then\n"
+                         "    print(\"listed: \" .. p.unique_id .. \" | \" .. p.name .. \" | \" .. p.creator .. \" | \" .. p.category)\n"
+                         "  end\n"
+                         "end\n"
                          "local track = Session:new_audio_track(1, 2, nil, 1, \"Orvane\", "
                          "ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()\n"
                          "local plugin = ARDOUR.LuaAPI.new_plugin(Session, \"" + std::string(monoUri) +
@@ -71,7 +80,7 @@ std::string ardourSession(const std::string &folder, const Settings &settings) {
     return script;
 }
 
-TEST(Ardour, ASessionsExportIsTheToolsRenderOfItsRecordingTimesThePanLaw) {
+TEST(Ardour, ListsBothPluginsWithTheirMakerAndExportsWhatTheToolRendersTimesThePanLaw) {
     const std::string absent = missing({"ardour7-lua", "ardour7-export"});
     if (!absent.empty()) GTEST_SKIP() << absent << " not installed (Debian package ardour; scripts/setup installs it)";
     ScratchFolder scratch;
@@ -86,6 +95,10 @@ TEST(Ardour, ASessionsExportIsTheToolsRenderOfItsRecordingTimesThePanLaw) {
         std::ofstream(luaFile) << ardourSession(folder, settings);
         const ProcessResult made = runProgram("ardour7-lua", {luaFile}, {lv2Path});
         ASSERT_NE(made.output.find("session saved"), std::string::npos) << made.output;
+        for (const char *listed : {"listed: urn:orvane:equaliser | Orvane Equaliser | The Orvane developers | Parametric EQ",
+                                   "listed: urn:orvane:equaliser-stereo | Orvane Equaliser Stereo | The Orvane developers | "
+                                   "Parametric EQ"})
+            EXPECT_NE(made.output.find(listed), std::string::npos) << listed << "\n" << made.output;
     }
     std::string recording;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(folder + "/interchange")) {
@@ -120,6 +133,48 @@ TEST(Ardour, ASessionsExportIsTheToolsRenderOfItsRecordingTimesThePanLaw) {
     std::printf("largest difference from the tool's render times the pan law: %.3g\n", largest);
     EXPECT_GT(peak, 0.1) << "the recording should hold the backend's noise";
     EXPECT_LT(largest, 1e-6) << "largest difference from the tool's render times the pan law";
+}
+
+// ecasound sets every port it is not given to 0: with only `enabled` given,
+// every band is Off and the input comes out untouched; given band 1, that band
+// filters as the tool does.
+TEST(Ecasound, PortsItLeavesAtZeroAreOffAndTheOnesGivenFilterAsTheToolDoes) {
+    const std::string absent = missing({"ecasound"});
+    if (!absent.empty()) GTEST_SKIP() << absent << " not installed (Debian package ecasound; scripts/setup installs it)";
+    ScratchFolder scratch;
+    const std::string input = scratch.file("input.wav");
+    const Sound sound{48000, 1, testSignal(48000, 1.0)};
+    writeMonoFloatWav(input, sound.sampleRate, sound.samples);
+    const struct {
+        const char *values; // after the URI
+        Settings settings;  // for the tool; empty: the input itself
+    } cases[] = {
+        {"1", {}},
+        {"1,7,1000,9,1", {{"Peak", 1000, 9, 1}, {"Off", 500, 0, 1}, {"Off", 2000, 0, 1}, {"Off", 5000, 0, 1},
+                          {"Off", 15000, 0, 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.values);
+        const std::string output = scratch.file("ecasound.wav");
+        const ProcessResult result = runProgram(
+            "ecasound", {"-q", "-f:f32_le,1,48000", "-i", input, "-o", output,
+                         "-elv2:" + std::string(monoUri) + "," + c.values},
+            {std::string("LV2_PATH=") + ORVANE_LV2_PATH});
+        ASSERT_EQ(result.exitStatus, 0) << result.output;
+        const Sound filtered = readSound(output);
+        ASSERT_EQ(filtered.samples.size(), sound.samples.size());
+        if (c.settings.empty()) {
+            EXPECT_EQ(firstDifference(filtered.samples, sound.samples), -1);
+            continue;
+        }
+        // The tool has no Off: it gets flat Peaks there, equal to rounding.
+        const std::vector<float> expected = renderThroughTool(scratch, input, c.settings);
+        ASSERT_NE(firstDifference(expected, sound.samples), -1);
+        double largest = 0.0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            largest = std::max(largest, std::fabs(static_cast<double>(filtered.samples[i]) - expected[i]));
+        EXPECT_LT(largest, 1e-6);
+    }
 }
 
 // A JACK server of its own, with a name no other test or user shares.
