@@ -1,8 +1,8 @@
 // What a host must know of the equaliser's controls, for the host-side
 // programs that drive it by number: pin numbers, band types, the ranges the
-// module limits each control to, and the tenth scaling of the control streams.
-// The default values are the module's pin descriptors' own. The conformance
-// tests keep a table of their own, so a slip here cannot agree with itself.
+// module limits each control to, the pins' defaults and the tenth scaling of
+// the control streams. The conformance tests keep a table of their own, so a
+// slip here cannot agree with itself.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,10 @@ constexpr ValueRange bandwidthRangeOctaves = {0.001, 20.0};
 constexpr double nyquistFraction = 0.95;
 
 constexpr bool usesGain(int16_t type) { return type >= Peak; }
+
+// The default of each band's Freq pin, in hertz. The tool reads every default
+// from the module's pin descriptors instead, as a host does.
+constexpr double defaultFrequencyHz[equaliserBandCount] = {200.0, 500.0, 2000.0, 5000.0, 15000.0};
 
 // Control streams carry a tenth of the design value.
 constexpr double controlScale = 10.0;

@@ -5,8 +5,8 @@ namespace orvane::lv2 {
 ControlRange controlRange(BandControl control) {
     switch (control) {
     case BandControl::type: return {offType, lastTypePortValue, nullptr, false};
-    case BandControl::frequency: return {10.0, 20000.0, "hz", true};
-    case BandControl::gain: return {-20.0, 20.0, "db", false};
+    case BandControl::frequency: return {host::frequencyRangeHz.low, host::frequencyRangeHz.high, "hz", true};
+    case BandControl::gain: return {host::gainRangeDb.low, host::gainRangeDb.high, "db", false};
     case BandControl::bandwidth: return {0.02, 4.0, "oct", true};
     case BandControl::slope: return {0.1, 1.0, nullptr, false};
     }
@@ -14,13 +14,12 @@ ControlRange controlRange(BandControl control) {
 }
 
 double defaultValue(int32_t band, BandControl control) {
-    constexpr double frequencies[host::equaliserBandCount] = {200, 500, 2000, 5000, 15000};
     switch (control) {
     case BandControl::type:
         if (band == 0) return typePortValue(host::LoShelf);
         if (band == host::equaliserBandCount - 1) return typePortValue(host::HiShelf);
         return typePortValue(host::Peak);
-    case BandControl::frequency: return frequencies[band];
+    case BandControl::frequency: return host::defaultFrequencyHz[band];
     case BandControl::gain: return 0.0;
     case BandControl::bandwidth: return 1.0;
     case BandControl::slope: return 1.0;
