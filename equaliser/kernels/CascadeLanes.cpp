@@ -32,6 +32,7 @@
 #include "AlwaysInline.h"
 #include "BandHistories.h"
 #include "FusedTarget.h"
+#include "LaneArithmetic.h"
 #include "PollSchedule.h"
 
 #include <algorithm>
@@ -102,20 +103,13 @@ ORVANE_ALWAYS_INLINE Section sectionOf(const BandFilter &band) noexcept {
     return {_mm_set_sd(band.b0), _mm_set_sd(band.b1), _mm_set_sd(band.b2), _mm_set_sd(band.a1), _mm_set_sd(band.a2)};
 }
 
-// FusedRounding's sum up to its last two terms, lane by lane: a negated
-// multiply-add is the multiply-add of the negated coefficient, as negation is
-// exact.
+// FusedRounding's early terms, summed a step ahead.
 ORVANE_ALWAYS_INLINE __m256d earlyTerms(const Coefficients &c, __m256d x1, __m256d x2, __m256d y2) noexcept {
-    __m256d sum = _mm256_mul_pd(c.b2, x2);
-    sum = _mm256_fnmadd_pd(c.a2, y2, sum);
-    return _mm256_fmadd_pd(c.b1, x1, sum);
+    return laneArithmetic::earlyTerms(c.b1, c.b2, c.a2, x1, x2, y2);
 }
 
-// The same in the low lane.
 ORVANE_ALWAYS_INLINE __m128d earlyTerms(const Section &c, __m128d x1, __m128d x2, __m128d y2) noexcept {
-    __m128d sum = _mm_mul_sd(c.b2, x2);
-    sum = _mm_fnmadd_sd(c.a2, y2, sum);
-    return _mm_fmadd_sd(c.b1, x1, sum);
+    return laneArithmetic::earlyTerms(c.b1, c.b2, c.a2, x1, x2, y2);
 }
 
 ORVANE_ALWAYS_INLINE void sumEarlyTerms(const Coefficients &c, Pipeline &p) noexcept {
@@ -167,7 +161,7 @@ ORVANE_ALWAYS_INLINE __m128d lastLane(__m256d v) noexcept {
 // reads. Answers the outputs.
 ORVANE_ALWAYS_INLINE __m256d advance(const Coefficients &c, __m256d &x1, __m256d &y1, __m256d &early,
                                      __m256d x) noexcept {
-    const __m256d y = _mm256_fmadd_pd(c.b0, x, _mm256_fnmadd_pd(c.a1, y1, early));
+    const __m256d y = laneArithmetic::lateTerms(early, c.b0, c.a1, x, y1);
     early = earlyTerms(c, x, x1, y1);
     x1 = x;
     y1 = y;
@@ -176,7 +170,7 @@ ORVANE_ALWAYS_INLINE __m256d advance(const Coefficients &c, __m256d &x1, __m256d
 
 // The same in the low lane.
 ORVANE_ALWAYS_INLINE __m128d advance(const Section &c, __m128d &x1, __m128d &y1, __m128d &early, __m128d x) noexcept {
-    const __m128d y = _mm_fmadd_sd(c.b0, x, _mm_fnmadd_sd(c.a1, y1, early));
+    const __m128d y = laneArithmetic::lateTerms(early, c.b0, c.a1, x, y1);
     early = earlyTerms(c, x, x1, y1);
     x1 = x;
     y1 = y;

@@ -1,0 +1,114 @@
+// The lane kernel's vector forms of the rules against the scalar forms they
+// are written from, lane by lane, on values where a slip in the order of the
+// operations or in a comparison shows: signed zeros, subnormals, the ends of
+// the double range, infinities and NaNs. Runs where the processor has AVX2
+// and FMA, and again under qemu -cpu max.
+#include "CascadeKernel.h"
+#include "FusedRounding.h"
+#include "FusedTarget.h"
+#include "LaneArithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#if ORVANE_HAS_FUSED_CASCADE
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+const double edgeValues[] = {0.0,   -0.0,    5e-324, -5e-324, DBL_MIN, -DBL_MIN, 1e-300, -1e-300, 1e-12, -1e-12,
+                             0.5,   -0.5,    1.0,    -1.0,    1.0 + DBL_EPSILON, -2.0, 3.0, 1e150, -1e150, 1e300,
+                             -1e300, DBL_MAX, -DBL_MAX, inf,   -inf,   nan};
+constexpr int edgeCount = sizeof edgeValues / sizeof edgeValues[0];
+
+// Alike to the bit, or both NaN: a NaN's payload is not part of the rule.
+bool alike(double a, double b) {
+    if (std::isnan(a) && std::isnan(b)) return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One draw of a band's coefficients and history, each value from the edges.
+struct Operands {
+    double b0, b1, b2, a1, a2, x, x1, x2, y1, y2;
+};
+
+// Four bands' operands at once, and band 4's, through the vector forms.
+ORVANE_BEGIN_FUSED_CODE
+
+__m256d lanesOf(const Operands (&o)[4], double Operands::*value) {
+    return _mm256_setr_pd(o[0].*value, o[1].*value, o[2].*value, o[3].*value);
+}
+
+void laneOutputs(const Operands (&o)[4], double (&early)[4], double (&output)[4]) {
+    const __m256d e = laneArithmetic::earlyTerms(lanesOf(o, &Operands::b1), lanesOf(o, &Operands::b2),
+                                                 lanesOf(o, &Operands::a2), lanesOf(o, &Operands::x1),
+                                                 lanesOf(o, &Operands::x2), lanesOf(o, &Operands::y2));
+    const __m256d y = laneArithmetic::lateTerms(e, lanesOf(o, &Operands::b0), lanesOf(o, &Operands::a1),
+                                                lanesOf(o, &Operands::x), lanesOf(o, &Operands::y1));
+    _mm256_storeu_pd(early, e);
+    _mm256_storeu_pd(output, y);
+}
+
+// The high lane holds a NaN, as the kernel leaves it anything: it must not leak in.
+__m128d low(double v) { return _mm_set_pd(nan, v); }
+
+void lowLaneOutput(const Operands &o, double &early, double &output) {
+    const __m128d e = laneArithmetic::earlyTerms(low(o.b1), low(o.b2), low(o.a2), low(o.x1), low(o.x2), low(o.y2));
+    early = _mm_cvtsd_f64(e);
+    output = _mm_cvtsd_f64(laneArithmetic::lateTerms(e, low(o.b0), low(o.a1), low(o.x), low(o.y1)));
+}
+
+ORVANE_END_FUSED_CODE
+
+Operands draw(std::mt19937 &random) {
+    std::uniform_int_distribution<int> pick(0, edgeCount - 1);
+    Operands o;
+    for (double Operands::*value : {&Operands::b0, &Operands::b1, &Operands::b2, &Operands::a1, &Operands::a2,
+                                    &Operands::x, &Operands::x1, &Operands::x2, &Operands::y1, &Operands::y2})
+        o.*value = edgeValues[pick(random)];
+    return o;
+}
+
+::testing::AssertionResult sameAsScalar(const Operands &o, double early, double output) {
+    const double scalarEarly = FusedRounding::earlyTerms(o.b1, o.b2, o.a2, o.x1, o.x2, o.y2);
+    const double scalarOutput = FusedRounding::output(o.b0, o.b1, o.b2, o.a1, o.a2, o.x, o.x1, o.x2, o.y1, o.y2);
+    if (alike(early, scalarEarly) && alike(output, scalarOutput)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "b0 " << o.b0 << " b1 " << o.b1 << " b2 " << o.b2 << " a1 " << o.a1
+                                         << " a2 " << o.a2 << " x " << o.x << " x1 " << o.x1 << " x2 " << o.x2
+                                         << " y1 " << o.y1 << " y2 " << o.y2 << ": early " << early << ", scalar "
+                                         << scalarEarly << "; output " << output << ", scalar " << scalarOutput;
+}
+
+class LaneArithmetic : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!processorRunsFusedCascade())
+            GTEST_SKIP() << "this processor lacks AVX2 or FMA; its emulated run (qemu -cpu max) tests the lanes";
+    }
+    std::mt19937 random{20261225u};
+};
+
+TEST_F(LaneArithmetic, FusedSumInEveryLaneIsTheScalarOne) {
+    for (int round = 0; round < 50000; ++round) {
+        Operands bands[4];
+        for (Operands &o : bands) o = draw(random);
+        double early[4], output[4];
+        laneOutputs(bands, early, output);
+        for (int k = 0; k < 4; ++k) ASSERT_TRUE(sameAsScalar(bands[k], early[k], output[k])) << "lane " << k;
+        double lowEarly, lowOutput;
+        lowLaneOutput(bands[0], lowEarly, lowOutput);
+        ASSERT_TRUE(sameAsScalar(bands[0], lowEarly, lowOutput)) << "low lane";
+    }
+}
+
+} // namespace
+
+#endif
