@@ -374,80 +374,107 @@ ORVANE_ALWAYS_INLINE void pollStep(BandFilter *const filters[], BandChanges chan
     output[s - depth] = static_cast<float>(step(c, p, in));
 }
 
+// One call's way through the lanes: what every step reads and moves on.
+struct LaneRun {
+    BandFilter *const *filters;
+    PollSchedule &polls;
+    const float *input;
+    float *output;
+    std::ptrdiff_t count;
+    Coefficients c;
+    Pipeline p;
+    BandChanges changes;
+    std::ptrdiff_t s;        // the step: band 0's sample
+    std::ptrdiff_t polledAt; // the step of the last poll
+};
+
+// The poll that is due, before band 0's sample s; it reaches the other bands
+// a step at a time.
+ORVANE_ALWAYS_INLINE void pollAt(LaneRun &r) noexcept {
+    r.changes = r.polls.redesignIfMoved();
+    r.polledAt = r.s;
+}
+
+// One step of any kind: where the pipeline fills or drains, or a poll's way
+// down the bands overlaps either.
+ORVANE_ALWAYS_INLINE void anyStep(LaneRun &r) noexcept {
+    const bool sampled = r.s < r.count; // band 0 has a sample
+    if (sampled && r.polls.due()) pollAt(r);
+    const std::ptrdiff_t reached = r.s - r.polledAt; // the band the last poll reaches at this step
+    const Inputs in = inputsOf(r.p, sampled ? static_cast<double>(r.input[r.s]) : 0.0);
+    if (reached <= depth) meetPoll(r.filters, reached, r.changes, r.c, r.p);
+    if (r.s < depth || !sampled) {
+        partialStep(r.c, r.p, in, r.s, r.count, r.output); // some bands have no sample at this step
+    } else {
+        r.output[r.s - depth] = static_cast<float>(step(r.c, r.p, in));
+    }
+    if (sampled) r.polls.processed(1);
+    ++r.s;
+}
+
+// Filling, fast, where the first poll falls at the first sample or after the
+// fill: band k starts at step k.
+ORVANE_ALWAYS_INLINE void fillAtStart(LaneRun &r) noexcept {
+    if (r.polls.due()) {
+        pollAt(r);
+        fill<true>(r.filters, r.changes, r.c, r.p, r.input);
+    } else {
+        fill<false>(r.filters, r.changes, r.c, r.p, r.input);
+    }
+    r.s = depth;
+    r.polls.processed(depth);
+}
+
+// The poll, and its way down the bands, one band a step, every band busy.
+ORVANE_ALWAYS_INLINE void pollDownTheBands(LaneRun &r) noexcept {
+    pollAt(r);
+    pollStep<0>(r.filters, r.changes, r.c, r.p, r.input, r.output, r.s);
+    pollStep<1>(r.filters, r.changes, r.c, r.p, r.input, r.output, r.s + 1);
+    pollStep<2>(r.filters, r.changes, r.c, r.p, r.input, r.output, r.s + 2);
+    pollStep<3>(r.filters, r.changes, r.c, r.p, r.input, r.output, r.s + 3);
+    pollStep<4>(r.filters, r.changes, r.c, r.p, r.input, r.output, r.s + 4);
+    r.s += depth + 1;
+    r.polls.processed(depth + 1);
+}
+
+// Every band busy and no poll in the way: on to the next poll.
+ORVANE_ALWAYS_INLINE void runToNextPoll(LaneRun &r) noexcept {
+    const std::ptrdiff_t from = r.s, end = std::min(r.count, r.s + r.polls.samplesToNextPoll());
+    run(r.c, r.p, r.input, r.output, r.s, end);
+    r.s = end;
+    r.polls.processed(end - from);
+}
+
+// Draining, fast, where no poll is on its way down: after the last sample,
+// the bands after band k have one at step count + k.
+ORVANE_ALWAYS_INLINE void drainAtEnd(LaneRun &r) noexcept {
+    drainStep<0>(r.c, r.p, r.output, r.count);
+    drainStep<1>(r.c, r.p, r.output, r.count);
+    drainStep<2>(r.c, r.p, r.output, r.count);
+    drainStep<3>(r.c, r.p, r.output, r.count);
+    r.s = r.count + depth;
+}
+
 } // namespace
 
 std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, const float *input, float *output,
                            std::ptrdiff_t count) noexcept {
-    Coefficients c;
-    Pipeline p;
-    load(filters, c, p);
-    BandChanges changes = {0, 0};
-    std::ptrdiff_t s = 0;
-    std::ptrdiff_t polledAt = -depth - 1; // the step of the last poll; none yet
-    // One step of any kind: where the pipeline fills or drains, or a poll's
-    // way down the bands overlaps either.
-    const auto anyStep = [&] {
-        if (s < count && polls.due()) {
-            changes = polls.redesignIfMoved();
-            polledAt = s;
-        }
-        const std::ptrdiff_t reached = s - polledAt; // the band the last poll reaches at this step
-        const Inputs in = inputsOf(p, s < count ? static_cast<double>(input[s]) : 0.0);
-        if (reached <= depth) meetPoll(filters, reached, changes, c, p);
-        if (s < depth || s >= count) {
-            partialStep(c, p, in, s, count, output); // some bands have no sample at this step
+    LaneRun r = {filters, polls, input, output, count, {}, {}, {0, 0}, 0, -depth - 1};
+    load(filters, r.c, r.p);
+    if (count > depth && (polls.due() || polls.samplesToNextPoll() > depth)) fillAtStart(r);
+    while (r.s < depth) anyStep(r);
+    while (r.s < count) {
+        if (r.s - r.polledAt <= depth || (polls.due() && r.s + depth >= count)) {
+            anyStep(r);
+        } else if (polls.due()) {
+            pollDownTheBands(r);
         } else {
-            output[s - depth] = static_cast<float>(step(c, p, in));
+            runToNextPoll(r);
         }
-        if (s < count) polls.processed(1);
-        ++s;
-    };
-    // Filling, fast where the first poll falls at the first sample or after the fill.
-    if (count > depth && (polls.due() || polls.samplesToNextPoll() > depth)) {
-        if (polls.due()) {
-            changes = polls.redesignIfMoved();
-            polledAt = 0;
-            fill<true>(filters, changes, c, p, input);
-        } else {
-            fill<false>(filters, changes, c, p, input);
-        }
-        s = depth;
-        polls.processed(depth);
     }
-    while (s < depth) anyStep();
-    while (s < count) {
-        if (s - polledAt <= depth || (polls.due() && s + depth >= count)) {
-            anyStep();
-            continue;
-        }
-        if (polls.due()) {
-            // The poll, and its way down the bands, one band a step.
-            changes = polls.redesignIfMoved();
-            polledAt = s;
-            pollStep<0>(filters, changes, c, p, input, output, s);
-            pollStep<1>(filters, changes, c, p, input, output, s + 1);
-            pollStep<2>(filters, changes, c, p, input, output, s + 2);
-            pollStep<3>(filters, changes, c, p, input, output, s + 3);
-            pollStep<4>(filters, changes, c, p, input, output, s + 4);
-            s += depth + 1;
-            polls.processed(depth + 1);
-            continue;
-        }
-        // Every band busy and no poll in the way: on to the next poll.
-        const std::ptrdiff_t from = s, end = std::min(count, s + polls.samplesToNextPoll());
-        run(c, p, input, output, s, end);
-        s = end;
-        polls.processed(end - from);
-    }
-    if (s - polledAt > depth) {
-        drainStep<0>(c, p, output, count);
-        drainStep<1>(c, p, output, count);
-        drainStep<2>(c, p, output, count);
-        drainStep<3>(c, p, output, count);
-        s = count + depth;
-    }
-    while (s < count + depth) anyStep();
-    store(filters, p);
+    if (r.s - r.polledAt > depth) drainAtEnd(r);
+    while (r.s < count + depth) anyStep(r);
+    store(filters, r.p);
     return count;
 }
 
