@@ -19,12 +19,16 @@ constexpr double restBound = 1e-12;
 // output infinite or NaN.
 constexpr double runawayBound = 3.4028235e38;
 
-// Every history value of the band within `bound` of zero (a NaN is not).
+// A value within `bound` of zero; a NaN is not. The one test of the rest
+// bound and the range bound, whichever form a kernel checks them in.
+inline bool within(double value, double bound) noexcept { return value >= -bound && value <= bound; }
+
+// Every history value of the band within `bound` of zero.
 inline bool historyWithin(const BandFilter &band, double bound) noexcept {
     const double values[] = {band.x1, band.x2, band.y1, band.y2};
-    bool within = true;
-    for (double v : values) within &= v >= -bound && v <= bound;
-    return within;
+    bool all = true;
+    for (double v : values) all &= within(v, bound);
+    return all;
 }
 
 inline bool historyAtRest(const BandFilter &band) noexcept { return historyWithin(band, restBound); }

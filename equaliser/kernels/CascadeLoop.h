@@ -186,6 +186,73 @@ ORVANE_ALWAYS_INLINE void filterRun(BandFilter *const filters[], History &histor
     }
 }
 
+// What a stretch keeps in locals: the histories, whether the bands agreed on
+// them when they were taken, and, with `UntilRest`, the largest magnitude
+// among the newer and among the older history values, as a step turns the
+// newer into the older.
+struct StretchState {
+    History history;
+    bool agreed;
+    double newer, older;
+};
+
+// The locals from the bands, where the bands agree on them.
+template <bool UntilRest>
+ORVANE_ALWAYS_INLINE void takeHistories(StretchState &state, BandFilter *const filters[]) noexcept {
+    state.agreed = historiesAgree(filters);
+    load(state.history, filters); // of use only if they agree, but cheaper than a branch
+    if (UntilRest && state.agreed) {
+        state.newer = largestOf(state.history.x1, state.history.y1);
+        state.older = largestOf(state.history.x2, state.history.y2);
+    }
+}
+
+// Whether the bands are at rest before the next sample, as historyAtRest has
+// it, from the locals where they hold the histories.
+ORVANE_ALWAYS_INLINE bool atRest(const StretchState &state, BandFilter *const filters[]) noexcept {
+    if (!state.agreed) return bandsAtRest(filters);
+    return within(state.newer, restBound) && within(state.older, restBound);
+}
+
+// The first sample of [from, stop) that meets the bands at rest, or stop:
+// `largest` holds each sample's largest output magnitude, from `from` on.
+ORVANE_ALWAYS_INLINE std::ptrdiff_t restingSample(const StretchState &state, const double *largest,
+                                                  std::ptrdiff_t from, std::ptrdiff_t stop) noexcept {
+    // A quick way to see that none of the piece's samples can have come to rest.
+    if (smallest(largest, stop - from) > restBound) return stop;
+    double before = state.older, last = state.newer;
+    for (std::ptrdiff_t j = from + 1; j < stop; ++j) {
+        before = last;
+        last = largest[j - 1 - from];
+        if (within(last, restBound) && within(before, restBound)) return j;
+    }
+    return stop;
+}
+
+// Filters zero input [i, stop) up to the first sample that meets the bands at
+// rest; answers where it stopped. The whole piece first, into a buffer of its
+// own, noting each sample's largest output; then the piece again up to that
+// sample, from where it began. Cheaper than a test between the samples, which
+// the loop cannot be scheduled around.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterPieceUntilRest(BandFilter *const filters[], StretchState &state,
+                                                         const float *input, float *output, std::ptrdiff_t i,
+                                                         std::ptrdiff_t stop) noexcept {
+    const History atStart = state.history;
+    float filtered[pollInterval];
+    double largest[pollInterval];
+    filterRun<Rounding>(filters, state.history, input + i, filtered, stop - i, largest);
+    const std::ptrdiff_t restAt = restingSample(state, largest, i, stop);
+    if (restAt < stop) {
+        state.history = atStart;
+        filterRun<Rounding>(filters, state.history, input + i, filtered, restAt - i);
+    }
+    std::copy(filtered, filtered + (restAt - i), output + i);
+    state.older = restAt - i >= 2 ? largest[restAt - i - 2] : state.newer;
+    state.newer = largest[restAt - i - 1];
+    return restAt;
+}
+
 // Filters a stretch of input through the polls that fall in it, the
 // histories in locals throughout: they go back to the bands only for a poll,
 // and come from them again only when the poll changed one. With `UntilRest`
@@ -196,74 +263,34 @@ template <class Rounding, bool UntilRest>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], PollSchedule &polls,
                                                   const float *input, float *output, std::ptrdiff_t count) noexcept {
     std::ptrdiff_t i = 0;
-    bool agreed = false;
-    History history;
-    // With `UntilRest`: the largest magnitude among the newer and among the
-    // older history values, as a step turns the newer into the older.
-    double newer = 0.0, older = 0.0;
-    // The locals from the bands, where the bands agree on them.
-    const auto takeHistories = [&] {
-        agreed = historiesAgree(filters);
-        load(history, filters); // of use only if they agree, but cheaper than a branch
-        if (UntilRest && agreed) {
-            newer = largestOf(history.x1, history.y1);
-            older = largestOf(history.x2, history.y2);
-        }
-    };
-    takeHistories();
+    StretchState state;
+    state.newer = state.older = 0.0;
+    takeHistories<UntilRest>(state, filters);
     while (i < count) {
         // Whether a sample meets the bands at rest is decided before its poll.
-        if (UntilRest && i > 0 && (agreed ? newer <= restBound && older <= restBound : bandsAtRest(filters))) break;
+        if (UntilRest && i > 0 && atRest(state, filters)) break;
         if (polls.due()) {
-            if (agreed) store(history, filters);
-            if (polls.poll(UntilRest)) takeHistories();
+            if (state.agreed) store(state.history, filters);
+            if (polls.poll(UntilRest)) takeHistories<UntilRest>(state, filters);
         }
-        if (!agreed) {
+        if (!state.agreed) {
             // Right after a band was cleared: a sample through the bands themselves.
             output[i] = static_cast<float>(stepBands<Rounding>(filters, input[i]));
             polls.processed(1);
             ++i;
-            takeHistories();
+            takeHistories<UntilRest>(state, filters);
             continue;
         }
         const std::ptrdiff_t from = i, stop = i + std::min(count - i, polls.samplesToNextPoll());
         if (UntilRest) {
-            // The whole piece first, into a buffer of its own, noting each
-            // sample's largest output; then the first sample, if any, that met
-            // the bands at rest, and the piece again up to it from where it
-            // began. Cheaper than a test between the samples, which the loop
-            // cannot be scheduled around.
-            const History atStart = history;
-            float filtered[pollInterval];
-            double largest[pollInterval];
-            filterRun<Rounding>(filters, history, input + i, filtered, stop - i, largest);
-            std::ptrdiff_t restAt = stop;
-            if (!(smallest(largest, stop - i) > restBound)) {
-                double before = older, last = newer;
-                for (std::ptrdiff_t j = i + 1; j < stop; ++j) {
-                    before = last;
-                    last = largest[j - 1 - i];
-                    if (last <= restBound && before <= restBound) { // a NaN is not at rest
-                        restAt = j;
-                        break;
-                    }
-                }
-            }
-            if (restAt < stop) {
-                history = atStart;
-                filterRun<Rounding>(filters, history, input + i, filtered, restAt - i);
-            }
-            std::copy(filtered, filtered + (restAt - i), output + i);
-            older = restAt - i >= 2 ? largest[restAt - i - 2] : newer;
-            newer = largest[restAt - i - 1];
-            i = restAt;
+            i = filterPieceUntilRest<Rounding>(filters, state, input, output, i, stop);
         } else {
-            filterRun<Rounding>(filters, history, input + i, output + i, stop - i);
+            filterRun<Rounding>(filters, state.history, input + i, output + i, stop - i);
             i = stop;
         }
         polls.processed(i - from);
     }
-    if (agreed) store(history, filters);
+    if (state.agreed) store(state.history, filters);
     return i;
 }
 
