@@ -102,6 +102,15 @@ void printReport(const BenchReport &report, std::ostream &out) {
     } else {
         out << "fused multiply-add latency: not measured, no FMA on this processor\n";
     }
+    if (!report.callCosts.empty()) {
+        out << "per call, beyond the pace of blocks of 4096: blocks of ";
+        const char *separator = "";
+        for (const CallCost &cost : report.callCosts) {
+            out << separator << cost.blockSize << ": " << formatted("%.0f", cost.nanoseconds) << " ns";
+            separator = ", ";
+        }
+        out << "\n";
+    }
     out << "one band design (in-binary): peak, frequency moved "
         << formatted("%.1f", report.design.peakFrequencyNanoseconds)
         << " ns; peak, all three moved " << formatted("%.1f", report.design.peakAllNanoseconds) << " ns; types 0-5 "
@@ -171,6 +180,9 @@ nlohmann::json reportJson(const BenchReport &report) {
                                 {"steadyLatenciesPerSample", report.fusedLatency->steadyLatencies},
                                 {"baselineSteadyLatenciesPerSample", report.fusedLatency->baselineSteadyLatencies},
                                 {"boundLatenciesPerSample", fusedLatenciesBound}};
+    }
+    for (const CallCost &cost : report.callCosts) {
+        json["callCostsBeyondLongBlocks"].push_back({{"blockSize", cost.blockSize}, {"nanoseconds", cost.nanoseconds}});
     }
     json["designNanoseconds"] = {{"peakFrequency", report.design.peakFrequencyNanoseconds},
                                  {"peakAll", report.design.peakAllNanoseconds},

@@ -63,6 +63,14 @@ struct FusedLatencyFigure {
     double baselineSteadyLatencies; // the same for the baseline; NaN without one
 };
 
+// What a call of `blockSize` samples costs beyond that many samples at the
+// pace of blocks of 4096: the per-call work (entry, poll bookkeeping, the
+// rest test, the kernel's choice, filling and draining the lanes) together.
+struct CallCost {
+    int32_t blockSize;
+    double nanoseconds; // median of the round-by-round figures
+};
+
 struct BenchReport {
     std::string build;
     std::string libraryPath;
@@ -75,6 +83,7 @@ struct BenchReport {
     std::vector<TargetFigure> targets;
     MemoryFigure memory;
     std::optional<FusedLatencyFigure> fusedLatency; // where the processor runs the probe
+    std::vector<CallCost> callCosts;
     double decayTailSkippedShare = 0.0;
     // Decay tail over steady per filtered tail sample: its time over the
     // samples not passed through. NaN when the tail was not timed.

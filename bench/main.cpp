@@ -1,6 +1,7 @@
 // orvane-bench: times the module library through the host emulator, side by
 // side with an in-binary reference cascade, in interleaved rounds.
 #include "AllocationCounter.h"
+#include "BenchSettings.h"
 #include "DesignCost.h"
 #include "HostedEqualiser.h"
 #include "InProcessChecks.h"
@@ -231,6 +232,19 @@ int run(const Options &options) {
         report.fusedLatency = FusedLatencyFigure{median(byName.at("fused-latency")->nanosecondsPerSample),
                                                  ratio("steady", "fused-latency"),
                                                  ratio(baselineName("steady"), "fused-latency")};
+    }
+    if (const auto longBlocks = byName.find("block-4096"); longBlocks != byName.end()) {
+        for (const auto &[name, blockSize] : {std::pair<const char *, int32_t>{"block-1", 1}, {"block-16", 16},
+                                              {"block-64", 64}, {"steady", steadyBlockSize}}) {
+            const auto block = byName.find(name);
+            if (block == byName.end()) continue;
+            std::vector<double> beyond;
+            const std::vector<double> &perSample = block->second->nanosecondsPerSample;
+            for (size_t round = 0; round < perSample.size(); ++round) {
+                beyond.push_back(blockSize * (perSample[round] - longBlocks->second->nanosecondsPerSample[round]));
+            }
+            report.callCosts.push_back(CallCost{blockSize, median(beyond)});
+        }
     }
     report.decayTailSkippedShare = scenarios.decayTailSkippedShare();
     report.decayTailFilteredToSteady = ratio("decay-tail", "steady") / (1.0 - report.decayTailSkippedShare);
