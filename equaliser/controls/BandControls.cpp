@@ -43,12 +43,3 @@ BandChanges BandControls::redesign(BandFilter *const bands[], std::ptrdiff_t pos
     }
     return changes;
 }
-
-void BandControls::prefetch(std::ptrdiff_t position) const noexcept {
-    for (const BandPins &controls : pins) {
-        if (!controls.polled()) continue;
-        __builtin_prefetch(controls.freqBuffer + position);
-        __builtin_prefetch(controls.gainBuffer + position);
-        __builtin_prefetch(controls.bwBuffer + position);
-    }
-}

@@ -46,12 +46,6 @@ public:
     // Designs every band whose controls at `position` differ from its last design.
     BandChanges redesign(BandFilter *const bands[], std::ptrdiff_t position) noexcept;
 
-    // Asks for the control samples at `position`: with many instances their
-    // lines are out of cache. Only a hint, and out of line: GCC takes an
-    // inline function of nothing but prefetches for one without effect, and
-    // drops the call.
-    void prefetch(std::ptrdiff_t position) const noexcept;
-
     LastSeen lastSeen(int32_t band) const noexcept {
         return {lastFreq[band], lastGain[band], lastBw[band], lastType[band]};
     }

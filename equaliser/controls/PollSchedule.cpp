@@ -17,5 +17,11 @@ BandChanges PollSchedule::redesign() noexcept {
 void PollSchedule::prefetchSecondPoll(int32_t samples) const noexcept {
     const std::ptrdiff_t secondPoll = (counter >= pollInterval ? 0 : pollInterval - counter) + pollInterval;
     if (secondPoll >= samples) return;
-    controls.prefetch(position + pollInterval);
+    const std::ptrdiff_t read = position + pollInterval;
+    for (const BandPins &pins : controls.pins) {
+        if (!pins.polled()) continue;
+        __builtin_prefetch(pins.freqBuffer + read);
+        __builtin_prefetch(pins.gainBuffer + read);
+        __builtin_prefetch(pins.bwBuffer + read);
+    }
 }

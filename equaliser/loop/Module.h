@@ -34,12 +34,12 @@ private:
     bool createBands() noexcept;
     void deleteBands() noexcept;
 
-    // The pin variables, which the host writes where describePin points it.
+    // The pin variables, which the host writes where describePin points it,
+    // the streams' beside what every call reads, the controls' apart.
     float *inputBuffer = nullptr;
-    BandControls bandControls;
     float *outputBuffer = nullptr;
-
     BandFilter *bands[bandCount] = {};
-    float rateAtInitialise = 0.0f;
     int32_t pollCounter = pollInterval;
+    float rateAtInitialise = 0.0f;
+    BandControls bandControls;
 };
