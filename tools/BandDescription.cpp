@@ -26,7 +26,9 @@ std::string describeBand(const BandDesign &design) {
         std::snprintf(gain, sizeof gain, "%+.1f dB", asDesigned(design.gainDb));
         text += std::string(", ") + gain;
     }
-    if (design.q)
+    if (widthIsQ(design.typeValue))
+        text += ", Q " + significant(asDesigned(design.bandwidthOctaves), 4);
+    else if (design.q)
         text += ", Q " + significant(*design.q, 4) + " (" + significant(asDesigned(design.bandwidthOctaves), 4) +
                 " oct)";
     else

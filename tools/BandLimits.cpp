@@ -46,6 +46,10 @@ ValueRange gainRange() { return {-gainLimitDb, gainLimitDb}; }
 
 bool usesGain(int16_t typeValue) { return cachedType(typeValue); }
 
+bool widthIsQ(int16_t typeValue) { return typeValue == host::LoShelf || typeValue == host::HiShelf; }
+
+const char *widthUnit(int16_t typeValue) { return widthIsQ(typeValue) ? "" : " octaves"; }
+
 ValueRange bandwidthRange(int16_t typeValue, double frequencyHz, double sampleRate) {
     if (cachedType(typeValue))
         return {narrowestOctaves, widestShelfOrPeakOctaves};
@@ -59,7 +63,7 @@ double asDesigned(double value) {
 }
 
 double bandwidthFromQ(int16_t typeValue, double q, double frequencyHz, double sampleRate) {
-    if (typeValue == host::LoShelf || typeValue == host::HiShelf)
+    if (widthIsQ(typeValue))
         return q;
     const double omega = omegaOf(frequencyHz, sampleRate);
     return std::asinh(1.0 / (2.0 * q)) / halfLn2 * std::sin(omega) / omega;
@@ -67,8 +71,12 @@ double bandwidthFromQ(int16_t typeValue, double q, double frequencyHz, double sa
 
 double limitValue(const std::string &what, double value, ValueRange range, const char *unit, bool clamp,
                   LimitNotes &notes, const std::string &why) {
+    // A limit typed as it is named passes even where its trip through the
+    // float stream lands a hair beyond it; a value just outside that the trip
+    // rounds into range passes too, since the module then designs it as is.
     const double designed = asDesigned(value);
-    if (designed >= range.low && designed <= range.high)
+    const auto inside = [&](double x) { return x >= range.low && x <= range.high; };
+    if (inside(value) || inside(designed))
         return value;
     const double bound = designed < range.low ? range.low : range.high;
     if (!clamp)
@@ -96,16 +104,18 @@ void limitDesign(EqualiserDesign &design, double sampleRate, bool clamp, LimitNo
             setting.gainDb = limitValue(name + (setting.gainGiven ? "" : fallback) + "gain", setting.gainDb,
                                         gainRange(), " dB", clamp || !setting.gainGiven, notes);
         const double frequency = asDesigned(setting.frequencyHz);
-        std::string widthWhat = name + (setting.bandwidthGiven ? "" : fallback) + "bandwidth";
+        std::string widthWhat = name + (setting.bandwidthGiven ? "" : fallback) +
+                                (widthIsQ(setting.typeValue) ? "q" : "bandwidth");
         if (setting.q) {
             setting.bandwidthOctaves = bandwidthFromQ(setting.typeValue, *setting.q, frequency, sampleRate);
-            widthWhat = name + "bandwidth (from q " + shown(*setting.q) + ")";
+            if (!widthIsQ(setting.typeValue))
+                widthWhat = name + "bandwidth (from q " + shown(*setting.q) + ")";
         }
         const ValueRange widths = bandwidthRange(setting.typeValue, frequency, sampleRate);
         const bool tooWide = !usesGain(setting.typeValue) && asDesigned(setting.bandwidthOctaves) > widths.high;
         setting.bandwidthOctaves =
-            limitValue(widthWhat, setting.bandwidthOctaves, widths, " octaves", clamp || !setting.bandwidthGiven, notes,
-                       tooWide ? "beyond which the design is not finite at this frequency" : "");
+            limitValue(widthWhat, setting.bandwidthOctaves, widths, widthUnit(setting.typeValue),
+                       clamp || !setting.bandwidthGiven, notes, tooWide ? "beyond which the design is not finite at this frequency" : "");
     }
 }
 

@@ -259,6 +259,11 @@ RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &li
             for (std::size_t i = 0; i < count; ++i)
                 interleaved[i] = static_cast<float>(interleaved[i] * gain);
         signal.observe(interleaved.data(), frames, channels, summary.frames);
+        // Integer formats have no NaN: the warning says these become silence.
+        if (!floatOutput)
+            for (std::size_t i = 0; i < count; ++i)
+                if (!std::isfinite(interleaved[i]))
+                    interleaved[i] = 0.0f;
         if (bits > 0) {
             int64_t clipped = 0;
             for (std::size_t i = 0; i < count; ++i) {

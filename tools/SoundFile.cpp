@@ -43,7 +43,8 @@ SoundFile::SoundFile(SNDFILE *openHandle, const SF_INFO &info, std::string fileP
     : handle(openHandle), fileInfo(info), path(std::move(filePath)) {}
 
 SoundFile::SoundFile(SoundFile &&other) noexcept
-    : handle(other.handle), fileInfo(other.fileInfo), path(std::move(other.path)) {
+    : handle(other.handle), fileInfo(other.fileInfo), path(std::move(other.path)),
+      readError(std::move(other.readError)) {
     other.handle = nullptr;
 }
 
@@ -115,9 +116,13 @@ SoundFile SoundFile::openForWriting(int descriptor, const SF_INFO &format, const
 }
 
 sf_count_t SoundFile::readFrames(float *interleaved, sf_count_t frames) {
+    if (!readError.empty())
+        return 0;
     const sf_count_t got = sf_readf_float(handle, interleaved, frames);
+    // A decoder that fails part-way has still given what came before; the
+    // render keeps it and the failure is told with the truncation.
     if (got < frames && sf_error(handle) != SF_ERR_NO_ERROR)
-        throw ToolError("error reading " + path + ": " + sf_strerror(handle));
+        readError = sf_strerror(handle);
     return got;
 }
 
@@ -132,6 +137,9 @@ void SoundFile::writeFrames(const int32_t *interleaved, sf_count_t frames) {
 }
 
 std::string SoundFile::truncation(sf_count_t framesRead) {
+    if (!readError.empty())
+        return path + " could not be decoded past frame " + std::to_string(framesRead) + " (" + readError +
+               "); the frames before it were rendered";
     // Lengths this close to the 32-bit limit are what sox and ffmpeg write
     // when they cannot go back to fill in the real one.
     constexpr long long placeholderBytes = 0x7fff0000LL;
@@ -139,23 +147,27 @@ std::string SoundFile::truncation(sf_count_t framesRead) {
         fileInfo.frames * fileInfo.channels < placeholderBytes / 4)
         return path + " ends after " + std::to_string(framesRead) + " of the " + std::to_string(fileInfo.frames) +
                " frames its header declares";
-    // libsndfile reads what is there and notes a short data chunk in its log
-    // as "data : <declared> (should be <present>)".
+    // libsndfile reads what is there and, for every container, notes a chunk
+    // or header size beyond the end of the file in its log as
+    // "<name> : <declared> (should be <present>)".
     char log[8192] = {};
     sf_command(handle, SFC_GET_LOG_INFO, log, sizeof log);
-    const std::string text(log);
-    for (const char *chunk : {"\ndata : ", "\nSSND : "}) {
-        const auto at = text.find(chunk);
-        if (at == std::string::npos)
-            continue;
+    // The last such line is the sound's own chunk; a container's size comes first.
+    std::string found;
+    const char *marker = " (should be ";
+    for (const char *at = std::strstr(log, marker); at != nullptr; at = std::strstr(at + 1, marker)) {
+        const char *number = at;
+        while (number > log && number[-1] >= '0' && number[-1] <= '9')
+            --number;
         long long declared = 0, present = 0;
-        if (std::sscanf(text.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &declared, &present) == 2 &&
-            declared > present && declared < placeholderBytes)
-            return path + " is truncated: its header declares " + std::to_string(declared) +
-                   " bytes of sound, the file holds " + std::to_string(present) + " (" +
-                   std::to_string(framesRead) + " frames read)";
+        if (number == at || std::sscanf(number, "%lld (should be %lld)", &declared, &present) != 2)
+            continue;
+        if (declared > present && declared < placeholderBytes)
+            found = path + " is truncated: its header declares " + std::to_string(declared) +
+                    " bytes, the file holds " + std::to_string(present) + "; it ends at frame " +
+                    std::to_string(framesRead);
     }
-    return {};
+    return found;
 }
 
 void SoundFile::clipOnWrite() { sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE); }

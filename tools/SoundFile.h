@@ -25,13 +25,14 @@ public:
 
     const SF_INFO &info() const { return fileInfo; }
 
-    // Frames read into interleaved samples; 0 at the end. Throws on a read error.
+    // Frames read into interleaved samples; 0 at the end, and after a
+    // decoding error, which truncation() then reports.
     sf_count_t readFrames(float *interleaved, sf_count_t frames);
     // Throws unless every frame was written.
     void writeFrames(const float *interleaved, sf_count_t frames);
     // Integers at 32-bit scale, for output that the tool has rounded itself.
     void writeFrames(const int32_t *interleaved, sf_count_t frames);
-    // After reading to the end: how the file fell short of what its header
+    // After reading to the end: where decoding failed, or how the file fell short of what its header
     // declares, or empty. Headers of streams written to a pipe declare a
     // placeholder length, which is not a shortfall.
     std::string truncation(sf_count_t framesRead);
@@ -46,6 +47,7 @@ private:
     SNDFILE *handle;
     SF_INFO fileInfo;
     std::string path;
+    std::string readError;
 };
 
 // "WAV (Microsoft), 32 bit float" and the like, for messages.

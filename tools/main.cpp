@@ -129,10 +129,10 @@ void printRenderSummary(const std::string &input, const std::string &output, con
         std::snprintf(factor, sizeof factor, multiple >= 10.0 ? ", %.0fx real time" : ", %.2gx real time", multiple);
         speed = factor;
     }
-    std::fprintf(stderr, "orvane: rendered %s -> %s (%s%s): %lld frames x %d channel%s, %s s at %d Hz, in %s s%s\n",
+    std::fprintf(stderr, "orvane: rendered %s -> %s (%s%s): %lld frame%s x %d channel%s, %s s at %d Hz, in %s s%s\n",
                  shownPath(input, "standard input").c_str(), shownPath(output, "standard output").c_str(),
                  summary.outputFormat.c_str(), summary.dithered ? ", TPDF dither" : "",
-                 static_cast<long long>(summary.frames), summary.channels, summary.channels == 1 ? "" : "s",
+                 static_cast<long long>(summary.frames), summary.frames == 1 ? "" : "s", summary.channels, summary.channels == 1 ? "" : "s",
                  seconds(audioSeconds).c_str(), summary.sampleRate, seconds(summary.elapsedSeconds).c_str(),
                  speed.c_str());
     std::string bands;

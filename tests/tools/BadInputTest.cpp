@@ -244,8 +244,9 @@ TEST(BadInputPermissions, AnUnreadableInputAndAReadOnlyOutputAreRefused) {
     EXPECT_EQ(fileContents(scratch / "kept.wav"), precious);
 }
 
-// A failure after writing has begun: the input breaks off halfway.
-TEST(BadInputMidway, ACorruptInputLeavesNoPartialFileAndTheOldOutputIntact) {
+// The input breaks off halfway: what came before is rendered and the damage
+// reported; --strict fails the run.
+TEST(BadInputMidway, ACorruptInputRendersWhatCameBeforeWithAWarning) {
     ScratchDirectory scratch;
     Sound input;
     input.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
@@ -258,11 +259,14 @@ TEST(BadInputMidway, ACorruptInputLeavesNoPartialFileAndTheOldOutputIntact) {
     std::ofstream(scratch / "out.wav") << precious;
     const std::set<std::string> before = scratch.entries();
 
-    const ToolRun run = runTool({"render", "broken.flac", "out.wav"}, scratch.path());
+    const ToolRun run = runTool({"render", "broken.flac", "out.wav", "--strict"}, scratch.path());
     EXPECT_EQ(run.exitCode, runtimeError);
-    EXPECT_EQ(run.errors.rfind("orvane: error: error reading broken.flac", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.rfind("orvane: warning: input broken.flac could not be decoded past frame ", 0), 0u)
+        << run.errors;
     EXPECT_EQ(scratch.entries(), before);
-    EXPECT_EQ(fileContents(scratch / "out.wav"), precious);
+    const int64_t rendered = readSound(scratch / "out.wav").frames();
+    EXPECT_GT(rendered, 0);
+    EXPECT_LT(rendered, input.frames() * 3 / 4);
 }
 
 } // namespace
