@@ -145,8 +145,31 @@ Automation Automation::parse(const std::string &option) {
         return automation;
     }
     automation.shape = Shape::Breakpoints;
-    automation.points = readBreakpoints(curve, context);
+    automation.breakpointPath = curve;
     return automation;
+}
+
+void Automation::readBreakpointFile() {
+    if (shape == Shape::Breakpoints && points.empty())
+        points = readBreakpoints(breakpointPath, "--automate " + spelling);
+}
+
+std::string Automation::describe(double bandValue) const {
+    const std::string name = controlName(which);
+    const std::string unit = controlUnit(which);
+    switch (shape) {
+    case Shape::Ramp:
+        return name + " " + formatNumber(from) + "\u2192" + formatNumber(to) + unit + (exponential ? " exp" : "");
+    case Shape::Lfo:
+        return name + " " + formatNumber(bandValue) + "\u00b1" + formatNumber(depth) + unit + " at " +
+               formatNumber(rateHz) + " Hz";
+    case Shape::Breakpoints: {
+        const ValueRange range = extent(bandValue);
+        return name + " " + formatNumber(range.low) + " to " + formatNumber(range.high) + unit + " from " +
+               breakpointPath;
+    }
+    }
+    return name;
 }
 
 double Automation::valueAt(int64_t frame, double sampleRate, int64_t totalFrames, double staticValue) const {

@@ -10,6 +10,7 @@
 #include "StandardStreams.h"
 #include "ToolError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -148,25 +149,39 @@ private:
 };
 
 // Where the rendered file goes: beside its target until complete, or to
-// standard output, through a spool file when that is a pipe.
+// standard output, as it is written where the format streams, else through
+// a spool file once complete.
 class RenderTarget {
 public:
-    RenderTarget(const std::string &outputPath, const SF_INFO &format)
-        : toStream(isStandardStream(outputPath)) {
-        if (toStream) {
-            stream = standardOutputTarget();
-            const int forLibrary = dup(stream.descriptor);
-            if (!stream.spooled) {
-                ::close(stream.descriptor);
-                stream.descriptor = -1;
-            }
-            sound.emplace(SoundFile::openForWriting(forLibrary, format, "standard output"));
-        } else {
+    RenderTarget(const std::string &outputPath, const SF_INFO &format) {
+        if (!isStandardStream(outputPath)) {
             file.emplace(outputPath);
             sound.emplace(SoundFile::openForWriting(file->path(), format, outputPath));
+            return;
         }
+        const std::string shown = "standard output";
+        if (!isRegularFile(STDOUT_FILENO) && streamsToPipe(format.format)) {
+            const int kind = format.format & SF_FORMAT_TYPEMASK;
+            if (kind == SF_FORMAT_AU || kind == SF_FORMAT_RAW) {
+                // libsndfile writes these into a pipe itself, AU with its "length unknown".
+                const int forLibrary = dup(STDOUT_FILENO);
+                sound.emplace(SoundFile::openForWriting(forLibrary, format, shown));
+            } else {
+                pipe.emplace(STDOUT_FILENO);
+                sound.emplace(SoundFile::openForWriting(*pipe, format, shown));
+            }
+            return;
+        }
+        stream = standardOutputTarget();
+        const int forLibrary = dup(stream.descriptor);
+        if (!stream.spooled) {
+            ::close(stream.descriptor);
+            stream.descriptor = -1;
+        }
+        sound.emplace(SoundFile::openForWriting(forLibrary, format, shown));
     }
     ~RenderTarget() {
+        sound.reset();
         if (stream.descriptor >= 0)
             ::close(stream.descriptor);
     }
@@ -177,6 +192,8 @@ public:
 
     void finish() {
         sound->close();
+        if (pipe && !pipe->error().empty())
+            throw ToolError("error writing standard output: " + pipe->error());
         if (file)
             file->commit();
         else if (stream.spooled)
@@ -184,43 +201,72 @@ public:
     }
 
 private:
-    bool toStream;
     StandardOutputTarget stream;
     std::optional<AtomicOutputFile> file;
-    std::optional<SoundFile> sound;
+    std::optional<StreamingOutput> pipe;
+    std::optional<SoundFile> sound; // last: closed before what it writes into
 };
 
-} // namespace
+// What a render has settled before it writes: the open input, the format
+// written, one module instance per channel, and the checked curves.
+struct PreparedRender {
+    SoundFile input;
+    SF_INFO format{};
+    std::vector<std::unique_ptr<EqualiserHost>> hosts;
+    RenderSummary summary;
+    std::optional<AutomatedStreams> automation;
+};
 
-RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &library) {
-    SoundFile input = SoundFile::openForReading(request.inputPath);
+PreparedRender prepare(const RenderRequest &request, const host::ModuleLibrary &library) {
+    const bool lengthNeeded = std::any_of(request.automation.begin(), request.automation.end(),
+                                          [](const Automation &curve) { return curve.needsLength(); });
+    PreparedRender prepared{SoundFile::openForReading(request.inputPath, request.raw, lengthNeeded)};
     if (!isStandardStream(request.inputPath) && !isStandardStream(request.outputPath) &&
         sameFile(request.inputPath, request.outputPath))
         throw ToolError("output " + request.outputPath + " is the input file; choose another name");
     std::error_code status;
     if (!isStandardStream(request.outputPath) && std::filesystem::is_directory(request.outputPath, status))
         throw ToolError("output " + request.outputPath + " is a directory");
-    const SF_INFO &inputInfo = input.info();
-    const SF_INFO format = chooseOutputFormat(inputInfo, request.outputPath, request.output);
+    const SF_INFO &inputInfo = prepared.input.info();
+    prepared.format = chooseOutputFormat(inputInfo, request.outputPath, request.output);
 
+    for (int channel = 0; channel < inputInfo.channels; ++channel)
+        prepared.hosts.push_back(std::make_unique<EqualiserHost>(library, inputInfo.samplerate, request.blockSize,
+                                                                 request.settings, request.clamp));
+    RenderSummary &summary = prepared.summary;
+    summary.channels = inputInfo.channels;
+    summary.sampleRate = inputInfo.samplerate;
+    summary.outputFormat = describeFormat(prepared.format.format);
+    summary.design = prepared.hosts.front()->design();
+    summary.limitNotes = prepared.hosts.front()->limitNotes();
+    prepared.automation.emplace(request.automation, summary.design, inputInfo.samplerate, inputInfo.frames,
+                                request.clamp, summary.limitNotes);
+    return prepared;
+}
+
+} // namespace
+
+void checkRender(const RenderRequest &request, const host::ModuleLibrary &library) {
+    prepare(request, library);
+    if (!isStandardStream(request.outputPath))
+        AtomicOutputFile probe(request.outputPath); // a directory that refuses the file fails here
+}
+
+RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &library) {
+    PreparedRender prepared = prepare(request, library);
+    SoundFile &input = prepared.input;
+    const SF_INFO &inputInfo = input.info();
+    const SF_INFO &format = prepared.format;
     const int channels = inputInfo.channels;
     const int32_t blockSize = request.blockSize;
-    std::vector<std::unique_ptr<EqualiserHost>> hosts;
-    for (int channel = 0; channel < channels; ++channel)
-        hosts.push_back(std::make_unique<EqualiserHost>(library, inputInfo.samplerate, blockSize, request.settings,
-                                                        request.clamp));
-
-    RenderSummary summary;
-    summary.channels = channels;
-    summary.sampleRate = inputInfo.samplerate;
-    summary.outputFormat = describeFormat(format.format);
-    summary.design = hosts.front()->design();
-    summary.limitNotes = hosts.front()->limitNotes();
-    AutomatedStreams automation(request.automation, summary.design, inputInfo.samplerate, inputInfo.frames,
-                                request.clamp, summary.limitNotes);
+    auto &hosts = prepared.hosts;
+    RenderSummary summary = std::move(prepared.summary);
+    AutomatedStreams &automation = *prepared.automation;
 
     RenderTarget target(request.outputPath, format);
     SoundFile &output = target.output();
+    if (const double quality = encodingQuality(request.output); quality >= 0.0)
+        output.setEncodingQuality(quality);
     const int bits = integerBits(format.format);
     const bool floatOutput = isFloatFormat(format.format);
     if (!floatOutput && bits == 0)
@@ -232,7 +278,7 @@ RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &li
     const double gain = std::pow(10.0, request.gainDb / 20.0);
 
     const bool lengthKnown = inputInfo.frames > 0 && inputInfo.frames < SF_COUNT_MAX;
-    ProgressBar progress(lengthKnown ? inputInfo.frames : 0,
+    ProgressBar progress(lengthKnown ? inputInfo.frames : 0, inputInfo.samplerate,
                          request.showProgress &&
                              static_cast<double>(inputInfo.frames) >= progressWorthSeconds * inputInfo.samplerate);
 

@@ -43,7 +43,7 @@ SoundFile::SoundFile(SNDFILE *openHandle, const SF_INFO &info, std::string fileP
     : handle(openHandle), fileInfo(info), path(std::move(filePath)) {}
 
 SoundFile::SoundFile(SoundFile &&other) noexcept
-    : handle(other.handle), fileInfo(other.fileInfo), path(std::move(other.path)),
+    : pipe(std::move(other.pipe)), handle(other.handle), fileInfo(other.fileInfo), path(std::move(other.path)),
       readError(std::move(other.readError)) {
     other.handle = nullptr;
 }
@@ -53,19 +53,47 @@ SoundFile::~SoundFile() {
         sf_close(handle);
 }
 
-SoundFile SoundFile::openForReading(const std::string &path) {
+namespace {
+
+void checkOpened(SNDFILE *handle, const SF_INFO &info, const std::string &shown) {
+    if (handle != nullptr && (info.channels < 1 || info.samplerate < 1)) {
+        sf_close(handle);
+        throw ToolError("cannot read " + shown + ": no channels or no sample rate");
+    }
+}
+
+std::string rawHint(const RawInput &raw) {
+    return raw.given() ? "" : " (headerless samples need --rate, --channels and --encoding)";
+}
+
+} // namespace
+
+SoundFile SoundFile::openForReading(const std::string &path, const RawInput &raw, bool lengthNeeded) {
+    SF_INFO info{};
+    if (raw.given()) {
+        info.samplerate = raw.sampleRate;
+        info.channels = raw.channels;
+        info.format = raw.format;
+    }
     if (isStandardStream(path)) {
-        const int descriptor = seekableStandardInput();
-        SF_INFO info{};
-        SNDFILE *handle = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
-        if (handle == nullptr)
-            throw ToolError(std::string("cannot read standard input: ") + sf_strerror(nullptr) +
-                            " (raw samples need a header: convert them with sox first)");
-        if (info.channels < 1 || info.samplerate < 1) {
-            sf_close(handle);
-            throw ToolError("cannot read standard input: no channels or no sample rate");
+        const std::string shown = "standard input";
+        if (lengthNeeded || isRegularFile(STDIN_FILENO)) {
+            const int descriptor = seekableStandardInput();
+            SNDFILE *handle = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
+            if (handle == nullptr)
+                throw ToolError("cannot read " + shown + ": " + sf_strerror(nullptr) + rawHint(raw));
+            checkOpened(handle, info, shown);
+            return SoundFile(handle, info, shown);
         }
-        return SoundFile(handle, info, "standard input");
+        auto stream = std::make_unique<StreamingInput>(STDIN_FILENO);
+        SF_VIRTUAL_IO io = StreamingInput::callbacks();
+        SNDFILE *handle = sf_open_virtual(&io, SFM_READ, &info, stream.get());
+        if (handle == nullptr)
+            throw ToolError("cannot read " + shown + ": " + sf_strerror(nullptr) + rawHint(raw));
+        checkOpened(handle, info, shown);
+        SoundFile file(handle, info, shown);
+        file.pipe = std::move(stream);
+        return file;
     }
     std::error_code error;
     if (!std::filesystem::exists(path, error))
@@ -76,14 +104,10 @@ SoundFile SoundFile::openForReading(const std::string &path) {
     if (!std::ifstream(path, std::ios::binary))
         throw ToolError("cannot read input " + path + ": " + std::strerror(errno));
 
-    SF_INFO info{};
     SNDFILE *handle = sf_open(path.c_str(), SFM_READ, &info);
     if (handle == nullptr)
-        throw ToolError("cannot read input " + path + ": " + sf_strerror(nullptr));
-    if (info.channels < 1 || info.samplerate < 1) {
-        sf_close(handle);
-        throw ToolError("cannot read input " + path + ": no channels or no sample rate");
-    }
+        throw ToolError("cannot read input " + path + ": " + sf_strerror(nullptr) + rawHint(raw));
+    checkOpened(handle, info, "input " + path);
     return SoundFile(handle, info, path);
 }
 
@@ -112,6 +136,15 @@ SoundFile SoundFile::openForWriting(int descriptor, const SF_INFO &format, const
         ::close(descriptor);
         throw ToolError("cannot write " + shownAs + ": " + sf_strerror(nullptr));
     }
+    return SoundFile(handle, info, shownAs);
+}
+
+SoundFile SoundFile::openForWriting(StreamingOutput &stream, const SF_INFO &format, const std::string &shownAs) {
+    SF_INFO info = format;
+    SF_VIRTUAL_IO io = StreamingOutput::callbacks();
+    SNDFILE *handle = sf_open_virtual(&io, SFM_WRITE, &info, &stream);
+    if (handle == nullptr)
+        throw ToolError("cannot write " + shownAs + ": " + sf_strerror(nullptr));
     return SoundFile(handle, info, shownAs);
 }
 
@@ -171,6 +204,11 @@ std::string SoundFile::truncation(sf_count_t framesRead) {
 }
 
 void SoundFile::clipOnWrite() { sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE); }
+
+void SoundFile::setEncodingQuality(double quality) {
+    if (sf_command(handle, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality) != SF_TRUE)
+        throw ToolError("cannot set the encoding quality of " + path + ": " + sf_strerror(handle));
+}
 
 void SoundFile::close() {
     SNDFILE *closing = handle;

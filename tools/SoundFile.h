@@ -2,22 +2,30 @@
 // ToolError naming the file.
 #pragma once
 
+#include "RawInput.h"
+#include "StandardStreams.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orvane::tool {
 
 class SoundFile {
 public:
-    // "-" reads standard input (see StandardStreams.h).
-    static SoundFile openForReading(const std::string &path);
+    // "-" reads standard input as it arrives, or spooled first when the
+    // caller needs its length (see StandardStreams.h). raw, when given,
+    // describes headerless input.
+    static SoundFile openForReading(const std::string &path, const RawInput &raw = {}, bool lengthNeeded = false);
     // format: samplerate, channels and format as libsndfile takes them.
     // Messages name shownAs: path is usually a temporary file.
     static SoundFile openForWriting(const std::string &path, const SF_INFO &format, const std::string &shownAs);
     // The same on an open descriptor, which the SoundFile closes.
     static SoundFile openForWriting(int descriptor, const SF_INFO &format, const std::string &shownAs);
+    // The same through a stream that must outlive the SoundFile.
+    static SoundFile openForWriting(StreamingOutput &stream, const SF_INFO &format, const std::string &shownAs);
 
     SoundFile(SoundFile &&other) noexcept;
     SoundFile &operator=(SoundFile &&) = delete;
@@ -38,12 +46,15 @@ public:
     std::string truncation(sf_count_t framesRead);
     // Integer formats wrap around beyond full scale unless libsndfile clips.
     void clipOnWrite();
+    // For the lossy encoders, 0 (smallest) to 1 (best); before the first write.
+    void setEncodingQuality(double quality);
     // Flushes and closes; throws when the file could not be completed.
     void close();
 
 private:
     SoundFile(SNDFILE *handle, const SF_INFO &info, std::string path);
 
+    std::unique_ptr<StreamingInput> pipe; // before handle: it outlives it
     SNDFILE *handle;
     SF_INFO fileInfo;
     std::string path;

@@ -8,6 +8,7 @@
 #include "NumberText.h"
 #include "OrvaneLibrary.h"
 #include "OrvaneVersion.h"
+#include "RawInput.h"
 #include "Render.h"
 #include "Response.h"
 #include "ResponseCsv.h"
@@ -19,11 +20,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,11 +46,17 @@ constexpr const char *demoPresetFileName = "demo-preset.toml";
 // Below this much audio the time taken is mostly start-up, not rendering.
 constexpr double shortestTimedSeconds = 0.1;
 
-// A command line whose options do not go together: exit status 2.
-class UsageError : public ToolError {
-public:
-    using ToolError::ToolError;
-};
+// Option values read from the command line alone are usage errors when wrong.
+template <typename Read>
+auto fromCommandLine(Read read) {
+    try {
+        return read();
+    } catch (const UsageError &) {
+        throw;
+    } catch (const ToolError &error) {
+        throw UsageError(error.what());
+    }
+}
 
 struct SettingsOptions {
     std::string presetPath;
@@ -71,8 +83,11 @@ struct SettingsOptions {
         EqualiserSettings result;
         if (!presetPath.empty())
             applyPresetFile(result, presetPath);
-        for (const std::string &option : bandOptions)
-            applyBandOption(result, option);
+        fromCommandLine([&] {
+            for (const std::string &option : bandOptions)
+                applyBandOption(result, option);
+            return 0;
+        });
         return result;
     }
 
@@ -86,10 +101,13 @@ struct RenderOptions {
     std::string outputDirectory;
     std::string blockSize = "256";
     std::string gain = "0";
+    std::string jobs;
     std::vector<std::string> automation;
     OutputRequest output;
+    std::string rawRate, rawChannels, rawEncoding, rawBits, rawEndian;
     bool noDither = false;
     bool strict = false;
+    bool quiet = false;
     SettingsOptions settings;
 };
 
@@ -113,14 +131,13 @@ void printNotes(const LimitNotes &notes) {
         std::fprintf(stderr, "orvane: note: %s\n", note.c_str());
 }
 
-void printWarnings(const std::vector<std::string> &warnings) {
-    for (const std::string &warning : warnings)
-        std::fprintf(stderr, "orvane: warning: %s\n", warning.c_str());
+std::string plural(long long count, const char *word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
 // Summaries go to standard error, so that standard output can carry audio.
-void printRenderSummary(const std::string &input, const std::string &output, const RenderSummary &summary,
-                        const std::vector<Automation> &automation = {}) {
+std::string renderSummaryText(const std::string &input, const std::string &output, const RenderSummary &summary,
+                              const std::vector<Automation> &automation = {}) {
     const double audioSeconds = static_cast<double>(summary.frames) / summary.sampleRate;
     std::string speed;
     if (audioSeconds >= shortestTimedSeconds && summary.elapsedSeconds > 0.0) {
@@ -129,20 +146,46 @@ void printRenderSummary(const std::string &input, const std::string &output, con
         std::snprintf(factor, sizeof factor, multiple >= 10.0 ? ", %.0fx real time" : ", %.2gx real time", multiple);
         speed = factor;
     }
-    std::fprintf(stderr, "orvane: rendered %s -> %s (%s%s): %lld frame%s x %d channel%s, %s s at %d Hz, in %s s%s\n",
-                 shownPath(input, "standard input").c_str(), shownPath(output, "standard output").c_str(),
-                 summary.outputFormat.c_str(), summary.dithered ? ", TPDF dither" : "",
-                 static_cast<long long>(summary.frames), summary.frames == 1 ? "" : "s", summary.channels, summary.channels == 1 ? "" : "s",
-                 seconds(audioSeconds).c_str(), summary.sampleRate, seconds(summary.elapsedSeconds).c_str(),
-                 speed.c_str());
+    std::string text = "orvane: rendered " + shownPath(input, "standard input") + " -> " +
+                       shownPath(output, "standard output") + " (" + summary.outputFormat +
+                       (summary.dithered ? ", TPDF dither" : "") + "): " + plural(summary.frames, "frame") + " x " +
+                       plural(summary.channels, "channel") + ", " + seconds(audioSeconds) + " s at " +
+                       std::to_string(summary.sampleRate) + " Hz, in " + seconds(summary.elapsedSeconds) + " s" +
+                       speed + "\n";
     std::string bands;
     for (int band = 0; band < equaliserBandCount; ++band) {
-        bands += (band == 0 ? "" : " | ") + std::to_string(band + 1) + " " + describeBand(summary.design[band]);
-        for (const Automation &curve : automation)
-            if (curve.band() == band)
-                bands += std::string(", ") + controlName(curve.control()) + " automated";
+        const BandDesign &design = summary.design[band];
+        ControlsShownElsewhere curves;
+        std::string curveText;
+        for (const Automation &curve : automation) {
+            if (curve.band() != band)
+                continue;
+            const AutomatedControl control = curve.control();
+            const double own = control == AutomatedControl::Frequency ? design.frequencyHz
+                               : control == AutomatedControl::Gain    ? design.gainDb
+                                                                      : design.bandwidthOctaves;
+            curveText += ", " + curve.describe(own);
+            curves.frequency |= control == AutomatedControl::Frequency;
+            curves.gain |= control == AutomatedControl::Gain;
+            curves.width |= control == AutomatedControl::Bandwidth;
+        }
+        bands += (band == 0 ? "" : " | ") + std::to_string(band + 1) + " " + describeBand(design, curves) + curveText;
     }
-    std::fprintf(stderr, "orvane: bands: %s\n", bands.c_str());
+    return text + "orvane: bands: " + bands + "\n";
+}
+
+// Notes, warnings and the summary of one render, as one block of text.
+std::string renderReport(const std::string &input, const std::string &output, const RenderSummary &summary,
+                         const std::vector<Automation> &automation, bool quiet) {
+    std::string text;
+    if (!quiet)
+        for (const std::string &note : summary.limitNotes)
+            text += "orvane: note: " + note + "\n";
+    for (const std::string &warning : summary.warnings)
+        text += "orvane: warning: " + warning + "\n";
+    if (!quiet)
+        text += renderSummaryText(input, output, summary, automation);
+    return text;
 }
 
 // Where each input of a batch goes: DIR/its own name, with the extension of
@@ -154,6 +197,134 @@ std::string batchOutput(const std::string &input, const RenderOptions &options) 
     return (std::filesystem::path(options.outputDirectory) / name).string();
 }
 
+// One value per control: a curve replaces a band's own value, so the two
+// may not both be given, and two curves may not drive one control. An LFO
+// swings around the band's own value, which is then meant to be given.
+void refuseControlsGivenTwice(const std::vector<Automation> &curves, const std::vector<std::string> &bandOptions) {
+    EqualiserSettings given;
+    for (const std::string &option : bandOptions)
+        applyBandOption(given, option);
+    for (std::size_t a = 0; a < curves.size(); ++a) {
+        const Automation &curve = curves[a];
+        const std::string key = std::to_string(curve.band() + 1) + ":" + controlName(curve.control());
+        for (std::size_t b = 0; b < a; ++b)
+            if (curves[b].band() == curve.band() && curves[b].control() == curve.control())
+                throw UsageError("--automate " + curve.text() + " and --automate " + curves[b].text() +
+                                 " both drive " + key + "; give one curve per control");
+        const BandSetting &band = given[curve.band()];
+        const bool alsoGiven = curve.control() == AutomatedControl::Frequency ? band.frequencyHz.has_value()
+                               : curve.control() == AutomatedControl::Gain    ? band.gainDb.has_value()
+                                                                              : band.bandwidthOctaves.has_value();
+        if (alsoGiven && !curve.usesBandValue())
+            throw UsageError("--band gives " + key + " a value and --automate " + curve.text() +
+                             " replaces it with a curve; give one of them");
+    }
+}
+
+unsigned defaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// A batch: every input checked first, so that a mistake shows before hours
+// of rendering; what fails is reported and the rest render, jobs at a time,
+// each file's lines printed together and in the order given.
+int runBatch(const RenderOptions &options, const RenderRequest &shared, const host::ModuleLibrary &library,
+             unsigned jobCount) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.outputDirectory, error))
+        throw ToolError("--output-dir " + options.outputDirectory + " is not a directory");
+    struct Job {
+        RenderRequest request;
+        std::string failure;
+        std::string report;
+        bool failed = false;
+        bool done = false;
+    };
+    std::vector<Job> batch;
+    std::set<std::string> targets;
+    for (const std::string &input : options.files) {
+        Job job{shared};
+        job.request.inputPath = input;
+        job.request.outputPath = batchOutput(input, options);
+        if (!targets.insert(std::filesystem::weakly_canonical(job.request.outputPath, error).string()).second)
+            throw ToolError("two inputs would both be written to " + job.request.outputPath);
+        batch.push_back(std::move(job));
+    }
+    for (Job &job : batch) {
+        try {
+            checkRender(job.request, library);
+        } catch (const ToolError &failure) {
+            job.failed = job.done = true;
+            job.report = std::string("orvane: error: ") + failure.what() + "\n";
+            std::fputs(job.report.c_str(), stderr);
+        }
+    }
+
+    std::mutex lock;
+    std::size_t nextToPrint = 0;
+    auto printFinished = [&] { // under lock
+        for (; nextToPrint < batch.size() && batch[nextToPrint].done; ++nextToPrint)
+            if (!batch[nextToPrint].failure.empty() || !batch[nextToPrint].report.empty())
+                std::fputs((batch[nextToPrint].report + batch[nextToPrint].failure).c_str(), stderr);
+    };
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        // Inputs refused by the check have been told already.
+        for (Job &job : batch)
+            if (job.failed)
+                job.report.clear();
+        printFinished();
+    }
+    std::size_t next = 0;
+    auto work = [&] {
+        while (true) {
+            Job *job = nullptr;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                while (next < batch.size() && batch[next].done)
+                    ++next;
+                if (next == batch.size())
+                    return;
+                job = &batch[next++];
+            }
+            std::string report, failure;
+            bool failed = false;
+            try {
+                const RenderSummary summary = render(job->request, library);
+                report = renderReport(job->request.inputPath, job->request.outputPath, summary, job->request.automation,
+                                      options.quiet);
+                if (options.strict && !summary.warnings.empty()) {
+                    failed = true;
+                    failure = "orvane: error: --strict: " + job->request.inputPath + " raised " +
+                              plural(static_cast<long long>(summary.warnings.size()), "warning") + "\n";
+                }
+            } catch (const std::exception &caught) {
+                failed = true;
+                failure = std::string("orvane: error: ") + caught.what() + "\n";
+            }
+            const std::lock_guard<std::mutex> hold(lock);
+            job->report = std::move(report);
+            job->failure = std::move(failure);
+            job->failed = failed;
+            job->done = true;
+            printFinished();
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned threads = std::min<unsigned>(jobCount, static_cast<unsigned>(batch.size()));
+    for (unsigned worker = 1; worker < threads; ++worker)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+
+    const auto failures = std::count_if(batch.begin(), batch.end(), [](const Job &job) { return job.failed; });
+    if (failures > 0)
+        std::fprintf(stderr, "orvane: error: %lld of %s failed; the rest were rendered\n",
+                     static_cast<long long>(failures), plural(static_cast<long long>(batch.size()), "input").c_str());
+    else if (!options.quiet)
+        std::fprintf(stderr, "orvane: rendered all %s\n", plural(static_cast<long long>(batch.size()), "input").c_str());
+    return failures > 0 ? exitFailure : 0;
+}
+
 int runRender(const RenderOptions &options) {
     std::vector<std::pair<std::string, std::string>> jobs;
     if (options.outputDirectory.empty()) {
@@ -161,49 +332,57 @@ int runRender(const RenderOptions &options) {
             throw UsageError("render: give INPUT OUTPUT, or several inputs with --output-dir DIR");
         jobs.emplace_back(options.files[0], options.files[1]);
     } else {
-        std::error_code error;
-        if (!std::filesystem::is_directory(options.outputDirectory, error))
-            throw ToolError("--output-dir " + options.outputDirectory + " is not a directory");
-        std::set<std::string> targets;
-        for (const std::string &input : options.files) {
+        for (const std::string &input : options.files)
             if (isStandardStream(input))
                 throw UsageError("render: standard input has no name to write under in --output-dir");
-            const std::string output = batchOutput(input, options);
-            if (!targets.insert(std::filesystem::weakly_canonical(output, error).string()).second)
-                throw ToolError("two inputs would both be written to " + output);
-            jobs.emplace_back(input, output);
-        }
     }
     if (options.output.keepInputFormat && !options.output.formatName.empty())
         throw UsageError("--keep-format and --format both say what to write; give one");
+    const bool batch = !options.outputDirectory.empty();
+    if (!batch && isStandardStream(jobs.front().second) && isatty(STDOUT_FILENO) != 0)
+        throw UsageError("render: standard output is a terminal, not a place for audio; redirect it or name a file");
 
     RenderRequest request;
-    request.blockSize = static_cast<int32_t>(parseInteger(options.blockSize, "--block-size", 1, 65536));
-    request.gainDb = parseFiniteNumber(options.gain, "--gain");
+    fromCommandLine([&] {
+        request.blockSize = static_cast<int32_t>(parseInteger(options.blockSize, "--block-size", 1, 65536));
+        request.gainDb = parseFiniteNumber(options.gain, "--gain");
+        checkOutputRequest(options.output);
+        request.raw = parseRawInput(options.rawRate, options.rawChannels, options.rawEncoding, options.rawBits,
+                                    options.rawEndian);
+        for (const std::string &curve : options.automation)
+            request.automation.push_back(Automation::parse(curve));
+        refuseControlsGivenTwice(request.automation, options.settings.bandOptions);
+        return 0;
+    });
+    const unsigned jobCount = options.jobs.empty() ? defaultJobs()
+                                                   : fromCommandLine([&] {
+                                                         return static_cast<unsigned>(
+                                                             parseInteger(options.jobs, "--jobs", 1, 1024));
+                                                     });
     request.output = options.output;
     request.dither = !options.noDither;
     request.clamp = options.settings.clamp;
+    request.showProgress = !options.quiet && !batch;
     request.settings = options.settings.settings();
-    for (const std::string &curve : options.automation)
-        request.automation.push_back(Automation::parse(curve));
+    for (Automation &curve : request.automation)
+        curve.readBreakpointFile();
     const auto library = options.settings.library();
 
-    int status = 0;
-    for (const auto &[input, output] : jobs) {
-        request.inputPath = input;
-        request.outputPath = output;
-        RenderSummary summary = render(request, *library);
-        printNotes(summary.limitNotes);
-        printWarnings(summary.warnings);
-        printRenderSummary(input, output, summary, request.automation);
+    if (!batch) {
+        request.inputPath = jobs.front().first;
+        request.outputPath = jobs.front().second;
+        const RenderSummary summary = render(request, *library);
+        std::fputs(renderReport(request.inputPath, request.outputPath, summary, request.automation, options.quiet).c_str(),
+                   stderr);
         if (options.strict && !summary.warnings.empty()) {
-            std::fprintf(stderr, "orvane: error: --strict: %s raised %zu warning%s\n",
-                         shownPath(input, "standard input").c_str(), summary.warnings.size(),
-                         summary.warnings.size() == 1 ? "" : "s");
-            status = exitFailure;
+            std::fprintf(stderr, "orvane: error: --strict: %s raised %s\n",
+                         shownPath(request.inputPath, "standard input").c_str(),
+                         plural(static_cast<long long>(summary.warnings.size()), "warning").c_str());
+            return exitFailure;
         }
+        return 0;
     }
-    return status;
+    return runBatch(options, request, *library, jobCount);
 }
 
 struct ResponseOptions {
@@ -246,10 +425,11 @@ int runResponse(const ResponseOptions &options) {
         for (std::size_t b = a + 1; b < named.size(); ++b)
             if (!named[a].empty() && !named[b].empty() && !isStandardStream(named[a]) && sameFile(named[a], named[b]))
                 throw UsageError("response: two outputs name the same file " + named[b]);
-    const double sampleRate = parseFiniteNumber(options.rate, "--rate");
+    const double sampleRate = fromCommandLine([&] { return parseFiniteNumber(options.rate, "--rate"); });
     if (sampleRate < 1.0 || sampleRate > 768000.0)
-        throw ToolError("--rate: " + options.rate + " is out of range (expected 1 to 768000 Hz)");
-    const int points = static_cast<int>(parseInteger(options.points, "--points", 2, 100000));
+        throw UsageError("--rate: " + options.rate + " is out of range (expected 1 to 768000 Hz)");
+    const int points =
+        fromCommandLine([&] { return static_cast<int>(parseInteger(options.points, "--points", 2, 100000)); });
     const EqualiserSettings settings = options.settings.settings();
     const PlotFormat plotFormat = options.plotPath.empty() ? PlotFormat::Png : plotFormatFor(options.plotPath);
     const auto library = options.settings.library();
@@ -307,7 +487,7 @@ int runDemoCommand(const std::string &outputDirectory, const std::string &preset
         loadOrvaneLibrary(modulePath.empty() ? host::moduleLibraryBesideExecutable() : modulePath);
     const DemoFiles files = runDemo(request, *library);
     auto shown = [](const std::string &path) { return std::filesystem::absolute(path).lexically_normal().string(); };
-    printRenderSummary(files.input, files.output, files.render);
+    std::fputs(renderSummaryText(files.input, files.output, files.render).c_str(), stderr);
     std::printf("orvane: demo preset    %s\n", shown(request.presetPath).c_str());
     std::printf("orvane: demo input     %s\n", shown(files.input).c_str());
     std::printf("orvane: demo output    %s\n", shown(files.output).c_str());
@@ -363,6 +543,24 @@ int main(int argc, char **argv) {
                               "N:key=FILE.csv (seconds,value); key freq, gain or bw; repeatable")
         ->type_name("CURVE");
     renderCommand->add_flag("--strict", render.strict, "Exit with status 1 when a warning was given");
+    renderCommand->add_option("--quality", render.output.quality,
+                              "Encoding quality of ogg, opus and mp3, 0 (smallest) to 10 (best)")
+        ->type_name("Q");
+    renderCommand->add_option("-j,--jobs", render.jobs, "Files rendered at once with --output-dir (default: the "
+                                                        "machine's cores); the output is the same as one at a time")
+        ->type_name("N");
+    renderCommand->add_flag("-q,--quiet", render.quiet, "Print only warnings and errors");
+    renderCommand->add_option("--rate", render.rawRate, "Headerless input: its sample rate in Hz")->type_name("HZ");
+    renderCommand->add_option("--channels", render.rawChannels, "Headerless input: its channel count")
+        ->type_name("N");
+    renderCommand->add_option("--encoding", render.rawEncoding,
+                              std::string("Headerless input: its encoding, ") + rawEncodingNames)
+        ->type_name("NAME");
+    renderCommand->add_option("--input-bits", render.rawBits,
+                              "Headerless input: bits per sample (default 16 signed, 32 floating-point, 8 otherwise)")
+        ->type_name("BITS");
+    renderCommand->add_option("--endian", render.rawEndian, "Headerless input: little (default) or big")
+        ->type_name("ORDER");
     renderCommand->add_option("--block-size", render.blockSize, "Frames per process call, 1 to 65536")
         ->default_str("256")
         ->type_name("N");
