@@ -247,9 +247,13 @@ PreparedRender prepare(const RenderRequest &request, const host::ModuleLibrary &
 } // namespace
 
 void checkRender(const RenderRequest &request, const host::ModuleLibrary &library) {
-    prepare(request, library);
-    if (!isStandardStream(request.outputPath))
-        AtomicOutputFile probe(request.outputPath); // a directory that refuses the file fails here
+    const PreparedRender prepared = prepare(request, library);
+    if (isStandardStream(request.outputPath))
+        return;
+    // An encoder refuses some rates (Opus) only when opened; the trial file
+    // is unnamed or removed, and the target stays as it was.
+    AtomicOutputFile trial(request.outputPath);
+    SoundFile::openForWriting(trial.path(), prepared.format, request.outputPath).close();
 }
 
 RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &library) {

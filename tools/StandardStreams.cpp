@@ -109,26 +109,6 @@ void sendSpooledOutput(int descriptor) {
     }
 }
 
-bool StreamingInput::fill(sf_count_t target) {
-    // Forward to target, keeping what falls in the kept front.
-    char scratch[1 << 16];
-    while (received < target && !ended) {
-        const auto wanted = static_cast<std::size_t>(std::min<sf_count_t>(target - received, sizeof scratch));
-        const ssize_t got = ::read(descriptor, scratch, wanted);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ended = true;
-            break;
-        }
-        const auto keep = static_cast<std::size_t>(
-            std::max<sf_count_t>(0, std::min<sf_count_t>(got, static_cast<sf_count_t>(keptBytes) - received)));
-        kept.insert(kept.end(), scratch, scratch + keep);
-        received += got;
-    }
-    return received >= target;
-}
-
 sf_count_t StreamingInput::read(void *destination, sf_count_t count) {
     char *out = static_cast<char *>(destination);
     sf_count_t done = 0;
@@ -165,7 +145,9 @@ sf_count_t StreamingInput::seek(sf_count_t offset, int whence) {
         return -1; // the end of a pipe is not known
     if (target < position && target >= static_cast<sf_count_t>(kept.size()))
         return -1;
-    if (target > received && !fill(target))
+    // Header parsers skip the sound to look for chunks after it, which would
+    // hold back the output until the input ends; refused, they read it in order.
+    if (target > received)
         return -1;
     position = target;
     return position;

@@ -38,7 +38,8 @@ void sendSpooledOutput(int descriptor);
 bool isRegularFile(int descriptor);
 
 // A pipe as libsndfile's virtual I/O reads it. The first bytes are kept so
-// that a header can be parsed twice; past them the stream only goes forward.
+// that a header can be parsed twice; the stream never skips ahead of what
+// has arrived, and past the kept bytes it only goes forward.
 class StreamingInput {
 public:
     explicit StreamingInput(int from) : descriptor(from) {}
@@ -47,7 +48,6 @@ public:
 private:
     sf_count_t read(void *destination, sf_count_t count);
     sf_count_t seek(sf_count_t offset, int whence);
-    bool fill(sf_count_t target); // reads forward to target, keeping what fits
 
     int descriptor;
     std::vector<char> kept; // the stream's first bytes

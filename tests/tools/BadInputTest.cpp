@@ -162,7 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=lfo:0Hz:+-3"}, "LFO rate must be above 0 Hz", usageError},
         BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=none.csv"}, "cannot read breakpoint file none.csv"},
         BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=index.toml"}, "expected seconds,value"},
-        BadInput{{"render", "in.wav", "out.wav", "--automate", "7:freq=1..2"}, "band index must be 1 to 5", usageError}));
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "7:freq=1..2"}, "band index must be 1 to 5", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "3:gain=1..2", "--automate", "3:gain_db=2..3"},
+                 "both drive 3:gain; give one curve per control", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:gain=4", "--automate", "3:gain=1..2"},
+                 "--band gives 3:gain a value and --automate 3:gain=1..2 replaces it", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:freq=400", "--automate", "3:freq=curve.csv"},
+                 "replaces it with a curve", usageError}));
 
 INSTANTIATE_TEST_SUITE_P(
     Preset, BadInputTest,
