@@ -70,20 +70,20 @@ std::vector<std::pair<double, double>> readBreakpoints(const std::string &path, 
 
 } // namespace
 
-const char *controlName(AutomatedControl control) {
+const char *controlName(AutomatedControl control, bool widthAsQ) {
     switch (control) {
     case AutomatedControl::Frequency: return "freq";
     case AutomatedControl::Gain: return "gain";
-    case AutomatedControl::Bandwidth: return "bw";
+    case AutomatedControl::Bandwidth: return widthAsQ ? "q" : "bw";
     }
     return "?";
 }
 
-const char *controlUnit(AutomatedControl control) {
+const char *controlUnit(AutomatedControl control, bool widthAsQ) {
     switch (control) {
     case AutomatedControl::Frequency: return " Hz";
     case AutomatedControl::Gain: return " dB";
-    case AutomatedControl::Bandwidth: return " octaves";
+    case AutomatedControl::Bandwidth: return widthAsQ ? "" : " octaves";
     }
     return "";
 }
@@ -154,9 +154,9 @@ void Automation::readBreakpointFile() {
         points = readBreakpoints(breakpointPath, "--automate " + spelling);
 }
 
-std::string Automation::describe(double bandValue) const {
-    const std::string name = controlName(which);
-    const std::string unit = controlUnit(which);
+std::string Automation::describe(double bandValue, bool widthAsQ) const {
+    const std::string name = controlName(which, widthAsQ);
+    const std::string unit = controlUnit(which, widthAsQ);
     switch (shape) {
     case Shape::Ramp:
         return name + " " + formatNumber(from) + "\u2192" + formatNumber(to) + unit + (exponential ? " exp" : "");

@@ -36,13 +36,15 @@ public:
         : design(bands), sampleRate(rate), totalFrames(length) {
         for (const Automation &curve : curves) {
             const BandDesign &band = design[curve.band()];
-            const std::string what = "band " + std::to_string(curve.band() + 1) + ": " + controlName(curve.control()) +
-                                     " automation " + curve.text();
+            const bool asQ = widthIsQ(band.typeValue);
+            const std::string unit = controlUnit(curve.control(), asQ);
+            const std::string what = "band " + std::to_string(curve.band() + 1) + ": " +
+                                     controlName(curve.control(), asQ) + " automation " + curve.text();
             if (curve.needsLength() && (totalFrames <= 0 || totalFrames >= SF_COUNT_MAX))
                 throw ToolError(what + ": a ramp over the file needs the input's length, which is unknown");
             if (curve.control() == AutomatedControl::Gain && !usesGain(band.typeValue))
                 throw ToolError(what + ": a " + band.typeName + " band takes no gain");
-            if (curve.control() == AutomatedControl::Bandwidth && band.q)
+            if (curve.control() == AutomatedControl::Bandwidth && band.q && !asQ)
                 throw ToolError(what + ": the band's width is given as q; give it as bw to automate it");
             Stream stream{&curve, staticValue(curve), rangeFor(curve)};
             stream.clamp = clamp;
@@ -50,13 +52,12 @@ public:
             const bool outside = asDesigned(reached.low) < stream.range.low || asDesigned(reached.high) > stream.range.high;
             if (outside && !clamp)
                 throw ToolError(what + " reaches " + formatNumber(reached.low) + " to " + formatNumber(reached.high) +
-                                controlUnit(curve.control()) + ", outside " + formatNumber(stream.range.low) + " to " +
-                                formatNumber(stream.range.high) + controlUnit(curve.control()) +
-                                "; pass --clamp to limit it");
+                                unit + ", outside " + formatNumber(stream.range.low) + " to " +
+                                formatNumber(stream.range.high) + unit + "; pass --clamp to limit it");
             if (outside)
                 notes.push_back(what + " reaches " + formatNumber(reached.low) + " to " + formatNumber(reached.high) +
-                                controlUnit(curve.control()) + " and is limited to " + formatNumber(stream.range.low) +
-                                " to " + formatNumber(stream.range.high) + controlUnit(curve.control()));
+                                unit + " and is limited to " + formatNumber(stream.range.low) + " to " +
+                                formatNumber(stream.range.high) + unit);
             if (curve.control() == AutomatedControl::Frequency && band.q) {
                 // A Q holds its meaning as the frequency moves: the octaves follow.
                 const ValueRange limits = bandwidthRange(band.typeValue, band.frequencyHz, sampleRate);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace orvane::tool {
@@ -104,7 +105,27 @@ SoundFile SoundFile::openForReading(const std::string &path, const RawInput &raw
     if (!std::ifstream(path, std::ios::binary))
         throw ToolError("cannot read input " + path + ": " + std::strerror(errno));
 
+    const SF_INFO asked = info;
     SNDFILE *handle = sf_open(path.c_str(), SFM_READ, &info);
+    if (handle == nullptr && sf_error(nullptr) == SF_ERR_MALFORMED_FILE) {
+        // A CAF cut short is refused for a chunk longer than the file. Read
+        // front to back, as from a pipe, it gives what is there, and the
+        // shortfall is reported like any other.
+        const std::string why = sf_strerror(nullptr);
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            throw ToolError("cannot read input " + path + ": " + why);
+        auto stream = std::make_unique<StreamingInput>(descriptor, true);
+        SF_VIRTUAL_IO io = StreamingInput::callbacks();
+        info = asked;
+        handle = sf_open_virtual(&io, SFM_READ, &info, stream.get());
+        if (handle == nullptr)
+            throw ToolError("cannot read input " + path + ": " + why);
+        checkOpened(handle, info, "input " + path);
+        SoundFile file(handle, info, path);
+        file.pipe = std::move(stream);
+        return file;
+    }
     if (handle == nullptr)
         throw ToolError("cannot read input " + path + ": " + sf_strerror(nullptr) + rawHint(raw));
     checkOpened(handle, info, "input " + path);
@@ -178,8 +199,8 @@ std::string SoundFile::truncation(sf_count_t framesRead) {
     constexpr long long placeholderBytes = 0x7fff0000LL;
     if (fileInfo.frames > framesRead && fileInfo.frames < SF_COUNT_MAX &&
         fileInfo.frames * fileInfo.channels < placeholderBytes / 4)
-        return path + " ends after " + std::to_string(framesRead) + " of the " + std::to_string(fileInfo.frames) +
-               " frames its header declares";
+        return path + " ends at frame " + std::to_string(framesRead) + ", short of the " +
+               std::to_string(fileInfo.frames) + " frames its header declares";
     // libsndfile reads what is there and, for every container, notes a chunk
     // or header size beyond the end of the file in its log as
     // "<name> : <declared> (should be <present>)".

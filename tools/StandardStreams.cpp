@@ -109,6 +109,11 @@ void sendSpooledOutput(int descriptor) {
     }
 }
 
+StreamingInput::~StreamingInput() {
+    if (closes)
+        ::close(descriptor);
+}
+
 sf_count_t StreamingInput::read(void *destination, sf_count_t count) {
     char *out = static_cast<char *>(destination);
     sf_count_t done = 0;

@@ -42,7 +42,11 @@ bool isRegularFile(int descriptor);
 // has arrived, and past the kept bytes it only goes forward.
 class StreamingInput {
 public:
-    explicit StreamingInput(int from) : descriptor(from) {}
+    // owned: the stream closes the descriptor when it goes.
+    explicit StreamingInput(int from, bool owned = false) : descriptor(from), closes(owned) {}
+    ~StreamingInput();
+    StreamingInput(const StreamingInput &) = delete;
+    StreamingInput &operator=(const StreamingInput &) = delete;
     static SF_VIRTUAL_IO callbacks();
 
 private:
@@ -50,6 +54,7 @@ private:
     sf_count_t seek(sf_count_t offset, int whence);
 
     int descriptor;
+    bool closes;
     std::vector<char> kept; // the stream's first bytes
     sf_count_t position = 0;
     sf_count_t received = 0; // bytes taken from the pipe

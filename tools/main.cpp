@@ -164,7 +164,7 @@ std::string renderSummaryText(const std::string &input, const std::string &outpu
             const double own = control == AutomatedControl::Frequency ? design.frequencyHz
                                : control == AutomatedControl::Gain    ? design.gainDb
                                                                       : design.bandwidthOctaves;
-            curveText += ", " + curve.describe(own);
+            curveText += ", " + curve.describe(own, widthIsQ(design.typeValue));
             curves.frequency |= control == AutomatedControl::Frequency;
             curves.gain |= control == AutomatedControl::Gain;
             curves.width |= control == AutomatedControl::Bandwidth;
@@ -214,7 +214,7 @@ void refuseControlsGivenTwice(const std::vector<Automation> &curves, const std::
         const BandSetting &band = given[curve.band()];
         const bool alsoGiven = curve.control() == AutomatedControl::Frequency ? band.frequencyHz.has_value()
                                : curve.control() == AutomatedControl::Gain    ? band.gainDb.has_value()
-                                                                              : band.bandwidthOctaves.has_value();
+                                                                              : band.bandwidthOctaves || band.q;
         if (alsoGiven && !curve.usesBandValue())
             throw UsageError("--band gives " + key + " a value and --automate " + curve.text() +
                              " replaces it with a curve; give one of them");
@@ -507,14 +507,17 @@ int main(int argc, char **argv) {
                "  orvane render in.flac out.wav --band 1:type=LoShelf,freq=120,gain=3,bw=1 --band 4:freq=3000,gain=-2\n"
                "  orvane render in.flac out.flac --keep-format --preset my-preset.toml\n"
                "  sox in.mp3 -t wav - | orvane render - - --format flac --bits 16 --band 3:gain=4,q=1.4 > out.flac\n"
-               "  orvane render *.wav --output-dir eq --bits 24 --gain -1 --strict\n"
+               "  orvane render *.wav --output-dir eq --bits 24 --gain -1 --strict --jobs 4\n"
+               "  orvane render - - --rate 44100 --channels 2 --encoding signed-integer --format au < in.raw | play -\n"
+               "  orvane render in.wav out.opus --quality 6\n"
                "  orvane render in.wav sweep.wav --automate 3:freq=200..4000:exp --automate 2:gain=lfo:0.5Hz:+-6\n"
                "  orvane response --band 3:gain=6,bw=1                 (a table on the terminal)\n"
                "  orvane response --band 3:gain=6,bw=1 --plot response.png --csv response.csv --json -\n"
                "  orvane demo --output-dir orvane-demo\n"
                "Settings left out take the module's pin defaults: 200, 500, 2000, 5000 and 15000 Hz for bands 1 to 5,\n"
-               "0 dB, 3 octaves, type Peak. Exit status: 0 done, 1 failed (or warned, with --strict), 2 bad command "
-               "line.\nMore on a command: orvane help COMMAND.");
+               "0 dB, 3 octaves, type Peak. Exit status: 0 done, 1 failed (or warned, with --strict; in a batch, any\n"
+               "input failed), 2 bad command line (an unknown option, or a value wrong on its own).\n"
+               "More on a command: orvane help COMMAND.");
     app.set_version_flag("--version", "orvane " ORVANE_VERSION);
 
     RenderOptions render;

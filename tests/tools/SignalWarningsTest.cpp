@@ -191,7 +191,8 @@ TEST_F(SignalWarningsTest, NonFiniteSamplesAreWrittenAsZeroInIntegersAndNeverCou
 TEST_F(SignalWarningsTest, ATruncatedInputInEveryFormatRendersWhatIsThereAndSaysWhereItStopped) {
     const int formats[] = {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
                            SF_FORMAT_AU | SF_FORMAT_FLOAT,   SF_FORMAT_W64 | SF_FORMAT_PCM_16,
-                           SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_RF64 | SF_FORMAT_PCM_16};
+                           SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_RF64 | SF_FORMAT_PCM_16,
+                           SF_FORMAT_CAF | SF_FORMAT_PCM_16};
     for (int format : formats) {
         SCOPED_TRACE(format);
         Sound whole;
