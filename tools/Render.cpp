@@ -251,10 +251,12 @@ void checkRender(const RenderRequest &request, const host::ModuleLibrary &librar
     const PreparedRender prepared = prepare(request, library);
     if (isStandardStream(request.outputPath))
         return;
-    // An encoder refuses some rates (Opus) only when opened; the trial file
-    // is unnamed or removed, and the target stays as it was.
+    // The trial file is unnamed or removed, and the target stays as it was.
     AtomicOutputFile trial(request.outputPath);
-    SoundFile::openForWriting(trial.path(), prepared.format, request.outputPath).close();
+    // An encoder refuses some rates (Opus) only when opened.
+    const int container = prepared.format.format & SF_FORMAT_TYPEMASK;
+    if (container == SF_FORMAT_OGG || container == SF_FORMAT_MPEG)
+        SoundFile::openForWriting(trial.path(), prepared.format, request.outputPath).close();
 }
 
 RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &library) {
@@ -311,7 +313,9 @@ RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &li
                 interleaved[i] = static_cast<float>(interleaved[i] * gain);
         signal.observe(interleaved.data(), frames, channels, summary.frames);
         // Integer formats have no NaN: the warning says these become silence.
-        if (!floatOutput)
+        // The quantiser does it for the widths it rounds; libsndfile's own
+        // conversions need it done here.
+        if (!floatOutput && bits == 0)
             for (std::size_t i = 0; i < count; ++i)
                 if (!std::isfinite(interleaved[i]))
                     interleaved[i] = 0.0f;
