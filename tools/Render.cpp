@@ -25,8 +25,6 @@ namespace {
 
 constexpr double progressWorthSeconds = 60.0;
 
-float controlSample(double designValue) { return static_cast<float>(designValue / 10.0); }
-
 // The automated controls of one render: each curve checked against what the
 // module takes, then written into every channel's control stream block by block.
 class AutomatedStreams {
@@ -85,13 +83,13 @@ public:
                 double value = curve.valueAt(first + i, sampleRate, totalFrames, stream.staticValue);
                 if (stream.clamp)
                     value = std::min(std::max(value, stream.range.low), stream.range.high);
-                values[i] = controlSample(value);
+                values[i] = host::controlSample(value);
                 if (stream.followingWidth) {
                     const ValueRange limits = bandwidthRange(band.typeValue, band.frequencyHz, sampleRate);
                     double width = bandwidthFromQ(band.typeValue, *band.q, asDesigned(value), sampleRate);
                     if (stream.clamp)
                         width = std::min(std::max(width, limits.low), limits.high);
-                    widths[i] = controlSample(width);
+                    widths[i] = host::controlSample(width);
                 }
             }
             for (auto &host : hosts) {
