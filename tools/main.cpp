@@ -321,7 +321,8 @@ int runBatch(const RenderOptions &options, const RenderRequest &shared, const ho
         std::fprintf(stderr, "orvane: error: %lld of %s failed; the rest were rendered\n",
                      static_cast<long long>(failures), plural(static_cast<long long>(batch.size()), "input").c_str());
     else if (!options.quiet)
-        std::fprintf(stderr, "orvane: rendered all %s\n", plural(static_cast<long long>(batch.size()), "input").c_str());
+        std::fprintf(stderr, "orvane: %s rendered, none failed\n",
+                     plural(static_cast<long long>(batch.size()), "input").c_str());
     return failures > 0 ? exitFailure : 0;
 }
 
