@@ -2,14 +2,15 @@
 // library exactly as a host drives it.
 #include "AtomicOutputFile.h"
 #include "Automation.h"
-#include "BandDescription.h"
 #include "BandSettings.h"
+#include "BatchRender.h"
 #include "Demo.h"
 #include "NumberText.h"
 #include "OrvaneLibrary.h"
 #include "OrvaneVersion.h"
 #include "RawInput.h"
 #include "Render.h"
+#include "RenderReport.h"
 #include "Response.h"
 #include "ResponseCsv.h"
 #include "ResponseJson.h"
@@ -26,10 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <algorithm>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,8 +41,6 @@ namespace {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 constexpr const char *demoPresetFileName = "demo-preset.toml";
-// Below this much audio the time taken is mostly start-up, not rendering.
-constexpr double shortestTimedSeconds = 0.1;
 
 // Option values read from the command line alone are usage errors when wrong.
 template <typename Read>
@@ -116,76 +112,9 @@ std::string directoryOfThisProgram() {
     return std::filesystem::path(host::moduleLibraryBesideExecutable()).parent_path().string();
 }
 
-std::string seconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
-std::string shownPath(const std::string &path, const char *stream) {
-    return isStandardStream(path) ? std::string(stream) : path;
-}
-
 void printNotes(const LimitNotes &notes) {
     for (const std::string &note : notes)
         std::fprintf(stderr, "orvane: note: %s\n", note.c_str());
-}
-
-std::string plural(long long count, const char *word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
-// Summaries go to standard error, so that standard output can carry audio.
-std::string renderSummaryText(const std::string &input, const std::string &output, const RenderSummary &summary,
-                              const std::vector<Automation> &automation = {}) {
-    const double audioSeconds = static_cast<double>(summary.frames) / summary.sampleRate;
-    std::string speed;
-    if (audioSeconds >= shortestTimedSeconds && summary.elapsedSeconds > 0.0) {
-        const double multiple = audioSeconds / summary.elapsedSeconds;
-        char factor[32];
-        std::snprintf(factor, sizeof factor, multiple >= 10.0 ? ", %.0fx real time" : ", %.2gx real time", multiple);
-        speed = factor;
-    }
-    std::string text = "orvane: rendered " + shownPath(input, "standard input") + " -> " +
-                       shownPath(output, "standard output") + " (" + summary.outputFormat +
-                       (summary.dithered ? ", TPDF dither" : "") + "): " + plural(summary.frames, "frame") + " x " +
-                       plural(summary.channels, "channel") + ", " + seconds(audioSeconds) + " s at " +
-                       std::to_string(summary.sampleRate) + " Hz, in " + seconds(summary.elapsedSeconds) + " s" +
-                       speed + "\n";
-    std::string bands;
-    for (int band = 0; band < equaliserBandCount; ++band) {
-        const BandDesign &design = summary.design[band];
-        ControlsShownElsewhere curves;
-        std::string curveText;
-        for (const Automation &curve : automation) {
-            if (curve.band() != band)
-                continue;
-            const AutomatedControl control = curve.control();
-            const double own = control == AutomatedControl::Frequency ? design.frequencyHz
-                               : control == AutomatedControl::Gain    ? design.gainDb
-                                                                      : design.bandwidthOctaves;
-            curveText += ", " + curve.describe(own, widthIsQ(design.typeValue));
-            curves.frequency |= control == AutomatedControl::Frequency;
-            curves.gain |= control == AutomatedControl::Gain;
-            curves.width |= control == AutomatedControl::Bandwidth;
-        }
-        bands += (band == 0 ? "" : " | ") + std::to_string(band + 1) + " " + describeBand(design, curves) + curveText;
-    }
-    return text + "orvane: bands: " + bands + "\n";
-}
-
-// Notes, warnings and the summary of one render, as one block of text.
-std::string renderReport(const std::string &input, const std::string &output, const RenderSummary &summary,
-                         const std::vector<Automation> &automation, bool quiet) {
-    std::string text;
-    if (!quiet)
-        for (const std::string &note : summary.limitNotes)
-            text += "orvane: note: " + note + "\n";
-    for (const std::string &warning : summary.warnings)
-        text += "orvane: warning: " + warning + "\n";
-    if (!quiet)
-        text += renderSummaryText(input, output, summary, automation);
-    return text;
 }
 
 // Where each input of a batch goes: DIR/its own name, with the extension of
@@ -221,110 +150,6 @@ void refuseControlsGivenTwice(const std::vector<Automation> &curves, const std::
     }
 }
 
-unsigned defaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-// A batch: every input checked first, so that a mistake shows before hours
-// of rendering; what fails is reported and the rest render, jobs at a time,
-// each file's lines printed together and in the order given.
-int runBatch(const RenderOptions &options, const RenderRequest &shared, const host::ModuleLibrary &library,
-             unsigned jobCount) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(options.outputDirectory, error))
-        throw ToolError("--output-dir " + options.outputDirectory + " is not a directory");
-    struct Job {
-        RenderRequest request;
-        std::string failure;
-        std::string report;
-        bool failed = false;
-        bool done = false;
-    };
-    std::vector<Job> batch;
-    std::set<std::string> targets;
-    for (const std::string &input : options.files) {
-        Job job{shared};
-        job.request.inputPath = input;
-        job.request.outputPath = batchOutput(input, options);
-        if (!targets.insert(std::filesystem::weakly_canonical(job.request.outputPath, error).string()).second)
-            throw ToolError("two inputs would both be written to " + job.request.outputPath);
-        batch.push_back(std::move(job));
-    }
-    for (Job &job : batch) {
-        try {
-            checkRender(job.request, library);
-        } catch (const ToolError &failure) {
-            job.failed = job.done = true;
-            job.report = std::string("orvane: error: ") + failure.what() + "\n";
-            std::fputs(job.report.c_str(), stderr);
-        }
-    }
-
-    std::mutex lock;
-    std::size_t nextToPrint = 0;
-    auto printFinished = [&] { // under lock
-        for (; nextToPrint < batch.size() && batch[nextToPrint].done; ++nextToPrint)
-            if (!batch[nextToPrint].failure.empty() || !batch[nextToPrint].report.empty())
-                std::fputs((batch[nextToPrint].report + batch[nextToPrint].failure).c_str(), stderr);
-    };
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        // Inputs refused by the check have been told already.
-        for (Job &job : batch)
-            if (job.failed)
-                job.report.clear();
-        printFinished();
-    }
-    std::size_t next = 0;
-    auto work = [&] {
-        while (true) {
-            Job *job = nullptr;
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                while (next < batch.size() && batch[next].done)
-                    ++next;
-                if (next == batch.size())
-                    return;
-                job = &batch[next++];
-            }
-            std::string report, failure;
-            bool failed = false;
-            try {
-                const RenderSummary summary = render(job->request, library);
-                report = renderReport(job->request.inputPath, job->request.outputPath, summary, job->request.automation,
-                                      options.quiet);
-                if (options.strict && !summary.warnings.empty()) {
-                    failed = true;
-                    failure = "orvane: error: --strict: " + job->request.inputPath + " raised " +
-                              plural(static_cast<long long>(summary.warnings.size()), "warning") + "\n";
-                }
-            } catch (const std::exception &caught) {
-                failed = true;
-                failure = std::string("orvane: error: ") + caught.what() + "\n";
-            }
-            const std::lock_guard<std::mutex> hold(lock);
-            job->report = std::move(report);
-            job->failure = std::move(failure);
-            job->failed = failed;
-            job->done = true;
-            printFinished();
-        }
-    };
-    std::vector<std::thread> workers;
-    const unsigned threads = std::min<unsigned>(jobCount, static_cast<unsigned>(batch.size()));
-    for (unsigned worker = 1; worker < threads; ++worker)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
-
-    const auto failures = std::count_if(batch.begin(), batch.end(), [](const Job &job) { return job.failed; });
-    if (failures > 0)
-        std::fprintf(stderr, "orvane: error: %lld of %s failed; the rest were rendered\n",
-                     static_cast<long long>(failures), plural(static_cast<long long>(batch.size()), "input").c_str());
-    else if (!options.quiet)
-        std::fprintf(stderr, "orvane: %s rendered, none failed\n",
-                     plural(static_cast<long long>(batch.size()), "input").c_str());
-    return failures > 0 ? exitFailure : 0;
-}
 
 int runRender(const RenderOptions &options) {
     std::vector<std::pair<std::string, std::string>> jobs;
@@ -383,7 +208,19 @@ int runRender(const RenderOptions &options) {
         }
         return 0;
     }
-    return runBatch(options, request, *library, jobCount);
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.outputDirectory, error))
+        throw ToolError("--output-dir " + options.outputDirectory + " is not a directory");
+    std::vector<BatchItem> items;
+    std::set<std::string> targets;
+    for (const std::string &input : options.files) {
+        const std::string output = batchOutput(input, options);
+        if (!targets.insert(std::filesystem::weakly_canonical(output, error).string()).second)
+            throw ToolError("two inputs would both be written to " + output);
+        items.push_back({input, output});
+    }
+    const BatchOptions batchOptions{jobCount, options.strict, options.quiet};
+    return renderBatch(items, request, batchOptions, *library) > 0 ? exitFailure : 0;
 }
 
 struct ResponseOptions {
