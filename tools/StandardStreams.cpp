@@ -109,6 +109,10 @@ void sendSpooledOutput(int descriptor) {
     }
 }
 
+// Reserved whole, so that keeping bytes never allocates inside libsndfile's
+// callbacks, where an exception could not pass.
+StreamingInput::StreamingInput(int from, bool owned) : descriptor(from), closes(owned) { kept.reserve(keptBytes); }
+
 StreamingInput::~StreamingInput() {
     if (closes)
         ::close(descriptor);

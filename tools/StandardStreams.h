@@ -43,7 +43,7 @@ bool isRegularFile(int descriptor);
 class StreamingInput {
 public:
     // owned: the stream closes the descriptor when it goes.
-    explicit StreamingInput(int from, bool owned = false) : descriptor(from), closes(owned) {}
+    explicit StreamingInput(int from, bool owned = false);
     ~StreamingInput();
     StreamingInput(const StreamingInput &) = delete;
     StreamingInput &operator=(const StreamingInput &) = delete;
