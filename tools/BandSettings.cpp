@@ -72,7 +72,7 @@ void storeNumber(BandSetting &band, Key key, double value, const std::string &co
     switch (key) {
     case Key::Frequency:
         // A tenth of it travels as a float; it must not vanish on the way.
-        if (!(value > 0.0) || !(static_cast<float>(value / 10.0) > 0.0f))
+        if (!(value > 0.0) || !(host::controlSample(value) > 0.0f))
             throw ToolError(context + ": frequency must be greater than 0 Hz");
         band.frequencyHz = value;
         break;
@@ -80,7 +80,7 @@ void storeNumber(BandSetting &band, Key key, double value, const std::string &co
         band.gainDb = value;
         break;
     case Key::Bandwidth:
-        if (!(value > 0.0) || !(static_cast<float>(value / 10.0) > 0.0f))
+        if (!(value > 0.0) || !(host::controlSample(value) > 0.0f))
             throw ToolError(context + ": bandwidth must be greater than 0 octaves");
         band.bandwidthOctaves = value;
         band.q.reset(); // a later bandwidth replaces an earlier Q
