@@ -66,6 +66,14 @@ void lowLaneOutput(const Operands &o, double &early, double &output) {
     output = _mm_cvtsd_f64(laneArithmetic::lateTerms(e, low(o.b0), low(o.a1), low(o.x), low(o.y1)));
 }
 
+// The scalar steps compiled as the kernels compile them: elsewhere the
+// builtin becomes a call of the C library's fma, which not every library
+// rounds once.
+double scalarEarly(const Operands &o) { return FusedRounding::earlyTerms(o.b1, o.b2, o.a2, o.x1, o.x2, o.y2); }
+double scalarOutput(const Operands &o) {
+    return FusedRounding::output(o.b0, o.b1, o.b2, o.a1, o.a2, o.x, o.x1, o.x2, o.y1, o.y2);
+}
+
 ORVANE_END_FUSED_CODE
 
 Operands draw(std::mt19937 &random) {
@@ -78,13 +86,12 @@ Operands draw(std::mt19937 &random) {
 }
 
 ::testing::AssertionResult sameAsScalar(const Operands &o, double early, double output) {
-    const double scalarEarly = FusedRounding::earlyTerms(o.b1, o.b2, o.a2, o.x1, o.x2, o.y2);
-    const double scalarOutput = FusedRounding::output(o.b0, o.b1, o.b2, o.a1, o.a2, o.x, o.x1, o.x2, o.y1, o.y2);
-    if (alike(early, scalarEarly) && alike(output, scalarOutput)) return ::testing::AssertionSuccess();
+    const double expectedEarly = scalarEarly(o), expectedOutput = scalarOutput(o);
+    if (alike(early, expectedEarly) && alike(output, expectedOutput)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "b0 " << o.b0 << " b1 " << o.b1 << " b2 " << o.b2 << " a1 " << o.a1
                                          << " a2 " << o.a2 << " x " << o.x << " x1 " << o.x1 << " x2 " << o.x2
                                          << " y1 " << o.y1 << " y2 " << o.y2 << ": early " << early << ", scalar "
-                                         << scalarEarly << "; output " << output << ", scalar " << scalarOutput;
+                                         << expectedEarly << "; output " << output << ", scalar " << expectedOutput;
 }
 
 class LaneArithmetic : public ::testing::Test {
