@@ -24,20 +24,20 @@ Module::Module(HostCallback callback, int32_t hostValue) noexcept : ModuleBase(c
 Module::~Module() { deleteBands(); }
 
 bool Module::describePin(int32_t index, PinDescriptor *descriptor) {
-    return describeEqualiserPin({&inputBuffer, bandControls.pins, &outputBuffer}, index, *descriptor);
+    return describeEqualiserPin({&loop.inputBuffer, bandControls.pins, &loop.outputBuffer}, index, *descriptor);
 }
 
 // The five bands are one array: the sample loop reads all of them in every
 // call, and with hundreds of instances they come from memory in one stretch.
 void Module::deleteBands() noexcept {
-    delete[] bands[0];
-    for (BandFilter *&band : bands) band = nullptr;
+    delete[] loop.bands[0];
+    for (BandFilter *&band : loop.bands) band = nullptr;
 }
 
 bool Module::createBands() noexcept {
     BandFilter *const array = new (std::nothrow) BandFilter[bandCount];
     if (array == nullptr) return false;
-    for (int32_t k = 0; k < bandCount; ++k) bands[k] = &array[k];
+    for (int32_t k = 0; k < bandCount; ++k) loop.bands[k] = &array[k];
     return true;
 }
 
@@ -53,7 +53,7 @@ void Module::initialise() {
         return;
     }
     bandControls.start(twoPi / static_cast<double>(rateAtInitialise));
-    pollCounter = pollInterval;
+    loop.pollCounter = pollInterval;
     installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
 }
 
@@ -62,11 +62,7 @@ void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
 }
 
 void Module::processWith(int32_t startOffset, int32_t sampleCount, const CascadeKernel &kernel) noexcept {
-    if (sampleCount <= 0) return;
-    if (inputBuffer == nullptr || outputBuffer == nullptr) return; // nothing to read from or write to
-    PollSchedule polls(bandControls, bands, startOffset, pollCounter);
-    runSampleLoop(inputBuffer, outputBuffer, startOffset, sampleCount, bands, polls, kernel);
-    pollCounter = polls.samplesSinceLastPoll();
+    runSampleLoop(loop, bandControls, startOffset, sampleCount, kernel);
 }
 
 void Module::pinStatusChanged(Pin *) {

@@ -7,6 +7,7 @@
 #include "CascadeKernel.h"
 #include "ModuleBase.h"
 #include "PollSchedule.h"
+#include "SampleLoop.h"
 
 #include <cstdint>
 
@@ -26,20 +27,17 @@ public:
     void processWith(int32_t startOffset, int32_t sampleCount, const CascadeKernel &kernel) noexcept;
 
     // What a test or the benchmark may read of the state; valid after initialise.
-    const BandFilter &band(int32_t k) const noexcept { return *bands[k]; }
+    const BandFilter &band(int32_t k) const noexcept { return *loop.bands[k]; }
     LastSeen lastSeen(int32_t k) const noexcept { return bandControls.lastSeen(k); }
-    int32_t samplesSincePoll() const noexcept { return pollCounter; }
+    int32_t samplesSincePoll() const noexcept { return loop.pollCounter; }
 
 private:
     bool createBands() noexcept;
     void deleteBands() noexcept;
 
-    // The pin variables, which the host writes where describePin points it,
-    // the streams' beside what every call reads, the controls' apart.
-    float *inputBuffer = nullptr;
-    float *outputBuffer = nullptr;
-    BandFilter *bands[bandCount] = {};
-    int32_t pollCounter = pollInterval;
+    // The pin variables are in both: the host writes them where describePin
+    // points it. What every call reads comes first, the controls apart.
+    LoopState loop;
     float rateAtInitialise = 0.0f;
     BandControls bandControls;
 };

@@ -9,9 +9,16 @@
 #include <cstddef>
 #include <cstring>
 
-void runSampleLoop(const float *input, float *output, int32_t startOffset, int32_t sampleCount,
-                   BandFilter *const bands[], PollSchedule &polls, const CascadeKernel &kernel) noexcept {
+void runSampleLoop(LoopState &state, BandControls &controls, int32_t startOffset, int32_t sampleCount,
+                   const CascadeKernel &kernel) noexcept {
+    if (sampleCount <= 0) return;
+    const float *const input = state.inputBuffer;
+    float *const output = state.outputBuffer;
+    if (input == nullptr || output == nullptr) return; // nothing to read from or write to
+    BandFilter *const *const bands = state.bands;
+
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(startOffset) + sampleCount;
+    PollSchedule polls(controls, bands, startOffset, state.pollCounter);
     polls.prefetchSecondPoll(sampleCount);
     for (std::ptrdiff_t i = startOffset; i < end;) {
         if (input[i] != 0.0f) {
@@ -30,4 +37,5 @@ void runSampleLoop(const float *input, float *output, int32_t startOffset, int32
             i += silent;
         }
     }
+    state.pollCounter = polls.samplesSinceLastPoll();
 }
