@@ -2,7 +2,7 @@
 // from the module's own pin descriptors (names, defaults, the type list) and
 // the plug-in's port table, so neither can drift from the module.
 //
-//   orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME
+//   orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME [UI_BINARY_FILE_NAME]
 #include "PluginPorts.h"
 
 #include "exports.h"
@@ -23,6 +23,7 @@ using namespace orvane;
 using namespace orvane::lv2;
 
 constexpr const char *pluginFile = "orvane.ttl";
+constexpr const char *uiUri = "urn:orvane:ui";
 
 // A Turtle decimal: always with a point, so it is never read as an integer.
 std::string decimal(double value) {
@@ -148,6 +149,16 @@ void writeManifest(std::ostream &out, const std::string &binary) {
         << "    rdfs:seeAlso <" << pluginFile << "> .\n";
 }
 
+// The window's library; its description is a file of its own in the bundle.
+void writeUiManifest(std::ostream &out, const std::string &uiBinary) {
+    out << "\n@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+        << "<" << uiUri << ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    ui:binary <" << uiBinary << "> ;\n"
+        << "    rdfs:seeAlso <orvane_ui.ttl> .\n\n"
+        << "<" << pluginUri << "> ui:ui <" << uiUri << "> .\n";
+}
+
 // Writes one file of the bundle; throws when it cannot be written whole.
 template <class Write> void writeFile(const std::string &path, Write write) {
     std::ofstream file(path);
@@ -158,15 +169,19 @@ template <class Write> void writeFile(const std::string &path, Write write) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::cerr << "usage: orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME [UI_BINARY_FILE_NAME]\n";
         return 2;
     }
     try {
         const std::string bundle = argv[1];
         const std::string binary = argv[2];
         const std::vector<PinDescriptor> pins = describeModule();
-        writeFile(bundle + "/manifest.ttl", [&binary](std::ostream &out) { writeManifest(out, binary); });
+        const std::string uiBinary = argc == 4 ? argv[3] : "";
+        writeFile(bundle + "/manifest.ttl", [&binary, &uiBinary](std::ostream &out) {
+            writeManifest(out, binary);
+            if (!uiBinary.empty()) writeUiManifest(out, uiBinary);
+        });
         writeFile(bundle + "/" + pluginFile, [&pins](std::ostream &out) { writePlugin(out, pins); });
         return 0;
     } catch (const std::exception &error) {
