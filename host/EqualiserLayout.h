@@ -14,10 +14,13 @@ constexpr int32_t inputPin = 0;
 constexpr int32_t outputPin = 21;
 
 // Each band's four pins follow the input in this order.
-constexpr int32_t frequencyPin(int32_t band) { return 1 + 4 * band; }
-constexpr int32_t gainPin(int32_t band) { return 2 + 4 * band; }
-constexpr int32_t bandwidthPin(int32_t band) { return 3 + 4 * band; }
-constexpr int32_t typePin(int32_t band) { return 4 + 4 * band; }
+constexpr int32_t pinsPerBand = 4;
+constexpr int32_t frequencyPin(int32_t band) { return 1 + pinsPerBand * band; }
+constexpr int32_t gainPin(int32_t band) { return 2 + pinsPerBand * band; }
+constexpr int32_t bandwidthPin(int32_t band) { return 3 + pinsPerBand * band; }
+constexpr int32_t typePin(int32_t band) { return 4 + pinsPerBand * band; }
+// The band a control pin belongs to (pins 1 to 20).
+constexpr int32_t pinBand(int32_t pin) { return (pin - frequencyPin(0)) / pinsPerBand; }
 
 // The Type pins' choice values. Unscoped so a value goes onto the pin as the
 // int16_t it is; qualify the names (host::Peak), as the module's own are global.

@@ -1,5 +1,7 @@
 #include "PluginRendering.h"
 
+#include "ShelfSlope.h"
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -8,12 +10,11 @@ namespace orvane::lv2test {
 
 namespace {
 
-const char *const controlPrefixes[] = {"freq", "gain", "bw", "type"};
+} // namespace
 
-// The value of the scale point labelled `label` on the port `symbol`.
-float scalePointValue(const std::string &symbol, const std::string &label) {
+float scalePoint(const std::string &symbol, const std::string &label) {
     host::Lv2World &world = worldWithBundle();
-    const LilvPlugin *plugin = world.find(ORVANE_LV2_URI);
+    const LilvPlugin *plugin = world.find(monoUri);
     LilvNode *symbolNode = lilv_new_string(world.get(), symbol.c_str());
     const LilvPort *port = lilv_plugin_get_port_by_symbol(plugin, symbolNode);
     lilv_node_free(symbolNode);
@@ -33,7 +34,10 @@ float scalePointValue(const std::string &symbol, const std::string &label) {
     return value;
 }
 
-} // namespace
+const char *const monoUri = ORVANE_LV2_URI;
+const char *const stereoUri = ORVANE_LV2_STEREO_URI;
+
+bool isShelf(const BandSetting &setting) { return setting.type == "LoShelf" || setting.type == "HiShelf"; }
 
 host::Lv2World &worldWithBundle() {
     static host::Lv2World world;
@@ -53,16 +57,16 @@ std::vector<std::pair<std::string, float>> controlValues(const Settings &setting
     for (size_t band = 0; band < settings.size(); ++band) {
         const std::string number = std::to_string(band + 1);
         const BandSetting &setting = settings[band];
-        values.emplace_back(controlPrefixes[0] + number, setting.frequencyHz);
-        values.emplace_back(controlPrefixes[1] + number, setting.gainDb);
-        values.emplace_back(controlPrefixes[2] + number, setting.bandwidthOctaves);
-        values.emplace_back(controlPrefixes[3] + number, scalePointValue(controlPrefixes[3] + number, setting.type));
+        values.emplace_back("type" + number, scalePoint("type" + number, setting.type));
+        values.emplace_back("freq" + number, setting.frequencyHz);
+        values.emplace_back("gain" + number, setting.gainDb);
+        values.emplace_back((isShelf(setting) ? "slope" : "bw") + number, setting.width);
     }
     return values;
 }
 
 std::vector<float> renderThroughPlugin(const Sound &sound, const Settings &settings, const BlockPlan &plan) {
-    host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, plan.announcedMaxBlock);
+    host::HostedLv2Plugin plugin(worldWithBundle(), monoUri, sound.sampleRate, plan.announcedMaxBlock);
     for (const auto &[symbol, value] : controlValues(settings)) plugin.setControl(symbol, value);
     std::vector<float> output(sound.samples.size(), 0.5f); // not silence: the output must not matter
     if (plan.inPlace) output = sound.samples;
@@ -78,14 +82,20 @@ std::vector<float> renderThroughPlugin(const Sound &sound, const Settings &setti
     return output;
 }
 
+std::string toolBand(int band, const BandSetting &s) {
+    std::string text = std::to_string(band + 1) + ":";
+    if (s.type == "Off") return text + "type=Peak,gain=0";
+    text += "type=" + s.type + ",freq=" + exactText(s.frequencyHz) + ",gain=" + exactText(s.gainDb);
+    if (!isShelf(s)) return text + ",bw=" + exactText(s.width);
+    return text + ",q=" + exactText(static_cast<float>(lv2::shelfParameter(s.gainDb, s.width)));
+}
+
 std::vector<float> renderThroughTool(const ScratchFolder &scratch, const std::string &input, const Settings &settings) {
     const std::string output = scratch.file("tool-render.wav");
     std::vector<std::string> arguments{"render", input, output};
     for (size_t band = 0; band < settings.size(); ++band) {
-        const BandSetting &s = settings[band];
         arguments.push_back("--band");
-        arguments.push_back(std::to_string(band + 1) + ":type=" + s.type + ",freq=" + exactText(s.frequencyHz) +
-                            ",gain=" + exactText(s.gainDb) + ",bw=" + exactText(s.bandwidthOctaves));
+        arguments.push_back(toolBand(static_cast<int>(band), settings[band]));
     }
     const ProcessResult result = runProgram(ORVANE_CLI_PATH, arguments);
     if (result.exitStatus != 0) throw std::runtime_error("orvane render failed: " + result.output);
