@@ -168,19 +168,24 @@ void drawReadout(cairo_t *cr, const Editor &editor) {
         cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, (fontSize - 1.0) * s);
         const Editor::Entry &entry = editor.entry();
-        std::string line;
+        cairo_save(cr);
+        rectangle(cr, cell);
+        cairo_clip(cr);
         if (entry.active && entry.band == band) {
-            static const char *const names[] = {"type", "Hz", "dB", "oct", "S"};
-            line = std::string(names[static_cast<int>(entry.control)]) + ": " + entry.text + "_";
+            static const char *const units[] = {"type", "Hz", "dB", "oct", "S"};
             setColour(cr, overallColour);
+            text(cr, cell.left + 4.0 * s, cell.top + 29.0 * s,
+                 std::string(units[static_cast<int>(entry.control)]) + ": " + entry.text + "_");
         } else {
-            line = formatFrequency(values.limited(band, BandControl::frequency));
+            std::string line = formatFrequency(values.limited(band, BandControl::frequency));
             if (typeHasGain(type)) line += "  " + formatGain(values.limited(band, BandControl::gain));
-            line += "  " + formatWidth(type, values.limited(band, BandControl::bandwidth),
-                                       values.limited(band, BandControl::slope));
             setColour(cr, off ? offColour : labelColour);
+            text(cr, cell.left + 4.0 * s, cell.top + 29.0 * s, line);
+            text(cr, cell.left + 4.0 * s, cell.top + 43.0 * s,
+                 formatWidth(type, values.limited(band, BandControl::bandwidth),
+                             values.limited(band, BandControl::slope)));
         }
-        text(cr, cell.left + 4.0 * s, cell.top + 29.0 * s, line);
+        cairo_restore(cr);
     }
 }
 

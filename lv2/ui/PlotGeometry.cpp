@@ -13,7 +13,7 @@ constexpr double leftMargin = 40.0;
 constexpr double rightMargin = 12.0;
 constexpr double topMargin = 30.0;
 constexpr double labelHeight = 18.0;
-constexpr double readoutHeight = 38.0;
+constexpr double readoutHeight = 50.0;
 
 } // namespace
 

@@ -19,9 +19,9 @@ public:
     static constexpr double rangeDb = 24.0; // the plot shows ±rangeDb
     // The smallest window, in pixels at scale 1, in which everything fits.
     static constexpr int minimumWidth = 420;
-    static constexpr int minimumHeight = 240;
+    static constexpr int minimumHeight = 260;
     static constexpr int defaultWidth = 720;
-    static constexpr int defaultHeight = 360;
+    static constexpr int defaultHeight = 380;
 
     PlotGeometry(double windowWidth, double windowHeight, double scale);
 
