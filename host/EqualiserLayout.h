@@ -1,6 +1,8 @@
-// The equaliser's pin numbers and band types, for the host-side programs that
-// drive it by number. The conformance tests keep a table of their own, so a
-// slip here cannot agree with itself.
+// What a host must know of the equaliser's controls, for the host-side
+// programs that drive it by number: pin numbers, band types, the ranges the
+// module limits each control to, and the tenth scaling of the control streams.
+// The default values are the module's pin descriptors' own. The conformance
+// tests keep a table of their own, so a slip here cannot agree with itself.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +37,30 @@ enum BandType : int16_t {
     LoShelf = 7,
     HiShelf = 8
 };
+
+// The ranges the module limits each control to, in the units a user types.
+struct ValueRange {
+    double low;
+    double high;
+};
+
+constexpr ValueRange frequencyRangeHz = {10.0, 20000.0};
+constexpr ValueRange gainRangeDb = {-20.0, 20.0}; // the types from Peak on; the others ignore the gain
+// The types from Peak on; the others take any bandwidth from the lower bound up.
+constexpr ValueRange bandwidthRangeOctaves = {0.001, 20.0};
+// No design goes above this fraction of the Nyquist frequency, so that it
+// stays stable at low sample rates.
+constexpr double nyquistFraction = 0.95;
+
+constexpr bool usesGain(int16_t type) { return type >= Peak; }
+
+// Control streams carry a tenth of the design value.
+constexpr double controlScale = 10.0;
+
+// The sample a host writes for a design value...
+inline float controlSample(double designValue) { return static_cast<float>(designValue / controlScale); }
+// ...and the value the module designs with from a sample: the product, rounded
+// to float.
+inline float designedValue(float sample) { return static_cast<float>(controlScale * static_cast<double>(sample)); }
 
 } // namespace orvane::host
