@@ -1,6 +1,7 @@
 #include "EqualiserCurve.h"
 
 #include "BandFilter.h"
+#include "EqualiserLayout.h"
 #include "ShelfSlope.h"
 
 #include <cmath>
@@ -13,12 +14,8 @@ namespace {
 
 constexpr double twoPi = 6.283185307179586476925286766559;
 
-// What the module designs from for a control the plug-in sends: the plug-in
-// streams a tenth of the value as a float and the module multiplies it by ten.
-float designArgument(double value) {
-    const float streamed = static_cast<float>(value / 10.0);
-    return static_cast<float>(10.0 * static_cast<double>(streamed));
-}
+// What the module designs with for a control the plug-in sends it on a stream.
+float designArgument(double value) { return host::designedValue(host::controlSample(value)); }
 
 template <size_t... Band>
 std::array<BandSection, bandCount> designAll(const ControlValues &values, double sampleRate,
