@@ -243,17 +243,25 @@ protected:
         return misses;
     }
 
-    // Opens jalv's File menu and presses keys in it, until done() holds; a
-    // menu that did not open in time is closed and opened again.
+    // jalv's windows on screen; an open menu is one more.
+    int visibleJalvWindows() {
+        std::istringstream lines(x("search --onlyvisible --class Jalv").output);
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) count += line.empty() ? 0 : 1;
+        return count;
+    }
+
+    // Opens jalv's File menu and presses keys in it, until done() holds. The
+    // keys go only to an open menu: anywhere else they would reach the view.
     template <class Done> bool chooseFromMenu(const Box &top, const Box &ui, const std::string &keys, Done done) {
         for (int attempt = 0; attempt < 4; ++attempt) {
+            const int closed = visibleJalvWindows();
             x("mousemove " + std::to_string(top.x + 15) + " " + std::to_string(top.y + (ui.y - top.y) / 2) +
               " click 1");
-            std::this_thread::sleep_for(milliseconds(300));
+            if (!waitFor([&] { return visibleJalvWindows() > closed; }, 20)) continue;
+            std::this_thread::sleep_for(milliseconds(200));
             x("key " + keys);
             if (waitFor(done, 30)) return true;
-            const std::string dialog = x("search --name ^Save.State$").output;
-            if (!dialog.empty()) x("windowfocus --sync " + dialog.substr(0, dialog.find('\n')));
             x("key Escape Escape");
             std::this_thread::sleep_for(milliseconds(300));
         }
@@ -277,11 +285,13 @@ protected:
         }, 30);
         if (!focused) return {};
         x("type --delay 5 " + saved);
-        // The first Return may only close the name field's completion.
-        waitFor([&] {
+        // The first Return may only close the name field's completion; none
+        // may reach the view once the dialog is gone (Enter starts typing there).
+        for (int press = 0; press < 4; ++press) {
+            if (x("search --onlyvisible --name ^Save.State$").exitStatus != 0) break;
             x("key Return");
-            return std::filesystem::exists(saved + "/state.ttl");
-        }, 40);
+            if (waitFor([&] { return std::filesystem::exists(saved + "/state.ttl"); }, 10)) break;
+        }
         std::map<std::string, double> ports;
         const std::string state = readFile(saved + "/state.ttl");
         const std::regex port("lv2:symbol \"(\\w+)\" ;\\s*pset:value ([-0-9.e+]+)");
