@@ -34,7 +34,15 @@ int show(LV2UI_Handle handle) { return viewOf(handle)->show(); }
 int hide(LV2UI_Handle handle) { return viewOf(handle)->hide(); }
 int resize(LV2UI_Feature_Handle handle, int width, int height) { return viewOf(handle)->resize(width, height); }
 
+// The host reads no option from the UI; it may set the rate and the scale.
+uint32_t getOptions(LV2_Handle, LV2_Options_Option *) { return LV2_OPTIONS_ERR_UNKNOWN; }
+uint32_t setOptions(LV2_Handle handle, const LV2_Options_Option *options) {
+    viewOf(handle)->setOptions(options);
+    return LV2_OPTIONS_SUCCESS;
+}
+
 const LV2UI_Idle_Interface idleInterface = {idle};
+const LV2_Options_Interface optionsInterface = {getOptions, setOptions};
 const LV2UI_Show_Interface showInterface = {show, hide};
 const LV2UI_Resize resizeInterface = {nullptr, resize};
 
@@ -42,6 +50,7 @@ const void *extensionData(const char *uri) {
     if (std::strcmp(uri, LV2_UI__idleInterface) == 0) return &idleInterface;
     if (std::strcmp(uri, LV2_UI__showInterface) == 0) return &showInterface;
     if (std::strcmp(uri, LV2_UI__resize) == 0) return &resizeInterface;
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0) return &optionsInterface;
     return nullptr;
 }
 

@@ -191,6 +191,12 @@ void X11View::draw() {
     dirty = false;
 }
 
+void X11View::setOptions(const LV2_Options_Option *options) {
+    if (!applyOptions(options, host)) return;
+    editor.setGeometry(PlotGeometry(width, height, host.scaleFactor));
+    dirty = true;
+}
+
 int X11View::show() {
     closed = false;
     XMapRaised(display, window);

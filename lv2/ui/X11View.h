@@ -31,6 +31,8 @@ public:
     int show();
     int hide();
     int resize(int width, int height);
+    // A later change of the rate or the scale factor, from the host.
+    void setOptions(const LV2_Options_Option *options);
 
     void write(int32_t port, float value) override;
     void touch(int32_t port, bool grabbed) override;
