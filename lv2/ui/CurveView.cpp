@@ -217,7 +217,8 @@ void drawMenu(cairo_t *cr, const Editor &editor) {
     cairo_set_font_size(cr, fontSize * s);
     for (int item = 0; item < Editor::menuItemCount; ++item) {
         const Rectangle r = editor.menuItem(item);
-        setColour(cr, item == current ? gridMajor : plotBackground);
+        const bool hovered = item == menu.hoveredItem;
+        setColour(cr, hovered ? Colour{0.25, 0.40, 0.60} : item == current ? gridMajor : plotBackground);
         rectangle(cr, r);
         cairo_fill(cr);
         setColour(cr, item == offType ? offColour : overallColour);

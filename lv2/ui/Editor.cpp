@@ -124,7 +124,7 @@ void Editor::openMenu(int32_t band, double x, double y) {
     const double width = menuItemWidth * s;
     const double height = menuItemCount * menuItemHeight * s;
     typeMenu = {true, band, std::fmax(0.0, std::fmin(x, geometry.windowWidth() - width)),
-                std::fmax(0.0, std::fmin(y, geometry.windowHeight() - height))};
+                std::fmax(0.0, std::fmin(y, geometry.windowHeight() - height)), -1};
     selected = band;
 }
 
@@ -214,10 +214,14 @@ bool Editor::press(double x, double y, int button, Modifiers modifiers, bool dou
 
 bool Editor::motion(double x, double y, Modifiers modifiers) {
     if (!drag.active) {
+        int item = -1;
+        for (int i = 0; typeMenu.open && i < menuItemCount; ++i)
+            if (menuItem(i).contains(x, y)) item = i;
         const int band = typeMenu.open ? noBand : handleAt(x, y);
-        const bool changed = band != hovered;
+        const bool changed = band != hovered || item != typeMenu.hoveredItem;
         hovered = band;
-        return changed || typeMenu.open;
+        typeMenu.hoveredItem = item;
+        return changed;
     }
     // A modifier pressed or let go mid-drag continues from where it is.
     if (modifiers.width != drag.widthMode || modifiers.fine != drag.fine) anchorDrag(x, y, modifiers);

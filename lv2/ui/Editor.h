@@ -65,6 +65,7 @@ public:
         bool open = false;
         int band = noBand;
         double x = 0.0, y = 0.0; // top left corner
+        int hoveredItem = -1;
     };
     const Menu &menu() const { return typeMenu; }
     Rectangle menuItem(int index) const;
