@@ -14,9 +14,9 @@ namespace {
 // section b0 = 1 and every other coefficient 0, so its output is its input.
 constexpr int16_t passThroughType = -1;
 
-// What travels on a stream, as `orvane render` computes it from the same
-// float: the module multiplies it by ten again.
-float streamSample(double value) { return static_cast<float>(static_cast<double>(static_cast<float>(value)) / 10.0); }
+// What travels on a stream, from the float a port (or the tool) would hold,
+// so that a control at rest gives the tool's very samples.
+float streamSample(double value) { return host::controlSample(static_cast<float>(value)); }
 
 double limited(float value, BandControl control, double previous) {
     if (std::isnan(value)) return previous;

@@ -31,6 +31,8 @@ struct Instance {
     EmbeddedEqualiser *equalisers[maxChannels] = {};
     float *ports[portCount(Channels::stereo)] = {}; // as the host connected them
     bool ranSinceInitialise = false;
+    bool controlsRead = false; // since activation
+    float controls[controlPortCount];
     float weights[chunkSamples];
     float dry[chunkSamples];
 };
@@ -74,6 +76,7 @@ void activate(LV2_Handle handle) {
         }
     }
     instance->ranSinceInitialise = false;
+    instance->controlsRead = false;
     instance->streams.restart();
     instance->fade.restart();
 }
@@ -84,15 +87,22 @@ float portValue(const Instance &instance, int32_t port) {
     return instance.ports[port] != nullptr ? *instance.ports[port] : NAN;
 }
 
+// Most runs find every control as it was: then there is nothing to set.
 void readControls(Instance &instance) {
-    instance.fade.set(portValue(instance, enabledPort));
+    float values[controlPortCount];
+    for (int32_t port = 0; port < controlPortCount; ++port) values[port] = portValue(instance, port);
+    if (instance.controlsRead && std::memcmp(values, instance.controls, sizeof values) == 0) return;
+    std::memcpy(instance.controls, values, sizeof values);
+    instance.controlsRead = true;
+
+    instance.fade.set(values[enabledPort]);
     for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
         BandPorts ports;
-        ports.type = portValue(instance, bandPort(band, BandControl::type));
-        ports.frequencyHz = portValue(instance, bandPort(band, BandControl::frequency));
-        ports.gainDb = portValue(instance, bandPort(band, BandControl::gain));
-        ports.bandwidthOctaves = portValue(instance, bandPort(band, BandControl::bandwidth));
-        ports.slope = portValue(instance, bandPort(band, BandControl::slope));
+        ports.type = values[bandPort(band, BandControl::type)];
+        ports.frequencyHz = values[bandPort(band, BandControl::frequency)];
+        ports.gainDb = values[bandPort(band, BandControl::gain)];
+        ports.bandwidthOctaves = values[bandPort(band, BandControl::bandwidth)];
+        ports.slope = values[bandPort(band, BandControl::slope)];
         instance.streams.setPorts(band, ports);
     }
     instance.streams.finishSetting();

@@ -148,12 +148,14 @@ TEST(PluginRealTime, ARunOfNoSamplesWritesNothing) {
 }
 
 // A host that deactivates and activates again (a transport reset) must get
-// the filter back as new, not ringing with what came before.
+// the filter back as new, not ringing with what came before nor gliding from
+// the controls it had.
 TEST(PluginLifecycle, ActivatingAgainStartsAfresh) {
     const Sound sound{44100, 1, testSignal(44100, 0.2)};
     host::HostedLv2Plugin fresh(worldWithBundle(), monoUri, sound.sampleRate, 256);
     host::HostedLv2Plugin reused(worldWithBundle(), monoUri, sound.sampleRate, 256);
-    for (auto *plugin : {&fresh, &reused}) plugin->setControl("gain1", 12.0f);
+    fresh.setControl("gain1", 12.0f);
+    reused.setControl("gain1", -12.0f);
 
     std::vector<float> expected(sound.samples.size()), output(sound.samples.size());
     std::vector<float> noise(4096);
@@ -161,6 +163,8 @@ TEST(PluginLifecycle, ActivatingAgainStartsAfresh) {
     std::vector<float> discarded(noise.size());
     reused.connectAudio({noise.data()}, {discarded.data()});
     reused.run(static_cast<uint32_t>(noise.size()));
+    // Set while inactive: the first run after activation starts there, without a glide.
+    reused.setControl("gain1", 12.0f);
     reused.reactivate();
 
     const auto length = static_cast<uint32_t>(sound.samples.size());

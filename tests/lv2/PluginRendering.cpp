@@ -8,11 +8,13 @@
 
 namespace orvane::lv2test {
 
+const char *const monoUri = ORVANE_LV2_URI;
+const char *const stereoUri = ORVANE_LV2_STEREO_URI;
+
 namespace {
 
-} // namespace
-
-float scalePoint(const std::string &symbol, const std::string &label) {
+// The scale point of the port `symbol` that `matches`, as (label, value).
+template <class Matches> std::pair<std::string, float> findScalePoint(const std::string &symbol, Matches matches) {
     host::Lv2World &world = worldWithBundle();
     const LilvPlugin *plugin = world.find(monoUri);
     LilvNode *symbolNode = lilv_new_string(world.get(), symbol.c_str());
@@ -20,22 +22,31 @@ float scalePoint(const std::string &symbol, const std::string &label) {
     lilv_node_free(symbolNode);
     if (port == nullptr) throw std::runtime_error("the plug-in has no port " + symbol);
     LilvScalePoints *points = lilv_port_get_scale_points(plugin, port);
-    float value = -1.0f;
-    bool found = false;
+    std::pair<std::string, float> found;
+    bool any = false;
     LILV_FOREACH (scale_points, i, points) {
         const LilvScalePoint *point = lilv_scale_points_get(points, i);
-        if (label == lilv_node_as_string(lilv_scale_point_get_label(point))) {
-            value = lilv_node_as_float(lilv_scale_point_get_value(point));
-            found = true;
+        const std::string label = lilv_node_as_string(lilv_scale_point_get_label(point));
+        const float value = lilv_node_as_float(lilv_scale_point_get_value(point));
+        if (!any && matches(label, value)) {
+            found = {label, value};
+            any = true;
         }
     }
     lilv_scale_points_free(points);
-    if (!found) throw std::runtime_error("port " + symbol + " has no scale point " + label);
-    return value;
+    if (!any) throw std::runtime_error("port " + symbol + " has no such scale point");
+    return found;
 }
 
-const char *const monoUri = ORVANE_LV2_URI;
-const char *const stereoUri = ORVANE_LV2_STEREO_URI;
+} // namespace
+
+float scalePoint(const std::string &symbol, const std::string &label) {
+    return findScalePoint(symbol, [&label](const std::string &l, float) { return l == label; }).second;
+}
+
+std::string scalePointLabel(const std::string &symbol, float value) {
+    return findScalePoint(symbol, [value](const std::string &, float v) { return v == value; }).first;
+}
 
 bool isShelf(const BandSetting &setting) { return setting.type == "LoShelf" || setting.type == "HiShelf"; }
 

@@ -33,6 +33,8 @@ extern const char *const stereoUri;
 
 // The value of the scale point labelled `label` on the type port `symbol`.
 float scalePoint(const std::string &symbol, const std::string &label);
+// The label of the scale point with that value; throws when there is none.
+std::string scalePointLabel(const std::string &symbol, float value);
 
 // Port symbol and value for each control the settings give; a type's value is
 // looked up among the port's scale points by its label.
