@@ -1,7 +1,8 @@
 // The UI in a real host: jalv.gtk3 under Xvfb, on a JACK server with a dummy
 // backend. The curve on screen is checked against `orvane response`, a handle
 // is dragged with xdotool and the value read back from the state jalv saves,
-// and a preset chosen from jalv's menu must redraw the curve.
+// a preset chosen from jalv's menu must redraw the curve, and a value typed
+// into the view must reach the plug-in.
 //
 // ORVANE_UI_SCREENSHOT=FILE.png keeps a picture of the window (docs/images).
 #include "ChildProcess.h"
@@ -255,6 +256,8 @@ protected:
     // keys go only to an open menu: anywhere else they would reach the view.
     template <class Done> bool chooseFromMenu(const Box &top, const Box &ui, const std::string &keys, Done done) {
         for (int attempt = 0; attempt < 4; ++attempt) {
+            // The view takes the focus on a click; the menu bar wants it back.
+            x("windowfocus " + topWindow);
             const int closed = visibleJalvWindows();
             x("mousemove " + std::to_string(top.x + 15) + " " + std::to_string(top.y + (ui.y - top.y) / 2) +
               " click 1");
@@ -269,8 +272,8 @@ protected:
     }
 
     // Saves jalv's state through File › Save and reads the ports from it.
-    std::map<std::string, double> savedPorts(const Box &top, const Box &ui) {
-        const std::string saved = folder.file("state");
+    std::map<std::string, double> savedPorts(const Box &top, const Box &ui, const std::string &name) {
+        const std::string saved = folder.file(name);
         std::string dialog;
         chooseFromMenu(top, ui, "Down Return", [&] {
             const ProcessResult found = x("search --onlyvisible --name ^Save.State$");
@@ -305,11 +308,12 @@ protected:
                                             "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
     ScratchFolder folder;
     std::string display;
+    std::string topWindow; // jalv's own window
     std::vector<std::string> environment;
     std::unique_ptr<Background> xvfb, jack;
 };
 
-TEST_F(UiInHost, DrawsTheCurveTakesADragAndFollowsAPreset) {
+TEST_F(UiInHost, DrawsTheCurveTakesADragFollowsAPresetAndTakesATypedValue) {
     ControlValues values;
     const struct {
         int32_t band;
@@ -338,7 +342,8 @@ TEST_F(UiInHost, DrawsTheCurveTakesADragAndFollowsAPreset) {
         ui = geometryOf(uiWindow);
         return curveMisses(screenshot(), ui, values) == 0;
     }, 100)) << curveMisses(screenshot(), ui, values) << " points of the curve are not on screen";
-    const Box top = geometryOf(findWindow("^Orvane.Equaliser$"));
+    topWindow = findWindow("^Orvane.Equaliser$");
+    const Box top = geometryOf(topWindow);
     EXPECT_GE(ui.width, PlotGeometry::minimumWidth);
     EXPECT_GE(ui.height, PlotGeometry::minimumHeight);
     EXPECT_GT(curveMisses(screenshot(), ui, values, 4.0), 10);
@@ -347,14 +352,20 @@ TEST_F(UiInHost, DrawsTheCurveTakesADragAndFollowsAPreset) {
     const PlotGeometry g(ui.width, ui.height, 1.0);
     const int hx = ui.x + static_cast<int>(std::lround(g.x(400.0)));
     const int hy = ui.y + static_cast<int>(std::lround(g.y(-5.0)));
-    x("mousemove " + std::to_string(hx) + " " + std::to_string(hy) + " mousedown 1");
-    for (int step = 1; step <= 6; ++step)
+    // As a hand does it: onto the handle, a moment's rest, then the drag.
+    x("mousemove " + std::to_string(hx) + " " + std::to_string(hy));
+    std::this_thread::sleep_for(milliseconds(300));
+    x("mousedown 1");
+    for (int step = 1; step <= 6; ++step) {
+        std::this_thread::sleep_for(milliseconds(30));
         x("mousemove " + std::to_string(hx + 10 * step) + " " + std::to_string(hy - 40 * step / 6));
+    }
     x("mouseup 1");
     const double expectedHz = 400.0 * std::exp(60.0 * std::log(2000.0) / g.plot().width);
     const double expectedDb = -5.0 + 40.0 * 2.0 * PlotGeometry::rangeDb / g.plot().height;
 
-    const std::map<std::string, double> ports = savedPorts(top, ui);
+    const std::map<std::string, double> ports = savedPorts(top, ui, "after-drag");
+
     ASSERT_TRUE(ports.count("freq2") && ports.count("gain2")) << "jalv saved no state";
     EXPECT_NEAR(ports.at("freq2"), expectedHz, expectedHz * 1e-4);
     EXPECT_NEAR(ports.at("gain2"), expectedDb, 1e-3);
@@ -371,6 +382,24 @@ TEST_F(UiInHost, DrawsTheCurveTakesADragAndFollowsAPreset) {
                                [&] { return curveMisses(screenshot(), ui, preset) == 0; }))
         << curveMisses(screenshot(), ui, preset) << " points of the preset's curve are not on screen";
     EXPECT_GT(curveMisses(screenshot(), ui, values), 3) << "the old curve is still drawn";
+
+    // A typed value: select band 4 by its text (twice, slowly: the first
+    // click after a menu may only end the menu's grab), Enter, Tab past the
+    // frequency to the gain, type, Enter. The keys reach the view in jalv.
+    const Rectangle text = g.readout(3);
+    for (int click = 0; click < 2; ++click) {
+        x("mousemove " + std::to_string(ui.x + static_cast<int>(text.left + 10.0)) + " " +
+          std::to_string(ui.y + static_cast<int>(text.top + 10.0)) + " click 1");
+        std::this_thread::sleep_for(milliseconds(500));
+    }
+    x("key Return Tab");
+    x("type -- -7.5");
+    x("key Return");
+    const std::map<std::string, double> typed = savedPorts(top, ui, "after-typing");
+    ASSERT_TRUE(typed.count("gain4")) << "jalv saved no state";
+    EXPECT_EQ(typed.at("gain4"), -7.5);
+    EXPECT_EQ(typed.at("freq4"), 5000.0);
+    EXPECT_EQ(typed.at("gain2"), ports.at("gain2"));
 
     if (const char *keep = std::getenv("ORVANE_UI_SCREENSHOT")) screenshot().save(keep, ui);
     EXPECT_TRUE(jalv.running());
