@@ -295,6 +295,8 @@ protected:
             x("key Return");
             if (waitFor([&] { return std::filesystem::exists(saved + "/state.ttl"); }, 10)) break;
         }
+        // Gone before anything else is looked at or clicked.
+        waitFor([&] { return x("search --onlyvisible --name ^Save.State$").exitStatus != 0; }, 30);
         std::map<std::string, double> ports;
         const std::string state = readFile(saved + "/state.ttl");
         const std::regex port("lv2:symbol \"(\\w+)\" ;\\s*pset:value ([-0-9.e+]+)");
