@@ -35,6 +35,14 @@ struct History {
 // loaded a pair at a time: a load that spans two separate stores made just
 // before it waits for them to reach the cache.
 ORVANE_ALWAYS_INLINE __m128d pairAt(const double &first) noexcept { return _mm_loadu_pd(&first); }
+// BandFilter is not standard-layout, for one private flag, but has no virtual
+// base: GCC and clang give its offsets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(BandFilter, x2) == offsetof(BandFilter, x1) + sizeof(double) &&
+                  offsetof(BandFilter, y2) == offsetof(BandFilter, y1) + sizeof(double),
+              "a band's histories are loaded and stored a pair at a time: x1 beside x2, y1 beside y2");
+#pragma GCC diagnostic pop
 ORVANE_ALWAYS_INLINE void storePair(double &first, __m128d pair) noexcept { _mm_storeu_pd(&first, pair); }
 
 // Checked at every run, so without a branch per value.
