@@ -27,8 +27,4 @@ const EqualiserSetting typesZeroToFiveSetting = {{
     {host::LoPass, 12000.0f, 0.0f, 1.0f},
 }};
 
-float controlSample(float designValue) { return designValue / 10.0f; }
-
-float designedValue(float controlSample) { return static_cast<float>(10.0 * static_cast<double>(controlSample)); }
-
 } // namespace orvane::bench

@@ -28,9 +28,7 @@ extern const EqualiserSetting steadySetting;
 extern const EqualiserSetting peakShelfSetting;
 extern const EqualiserSetting typesZeroToFiveSetting;
 
-// Control streams carry a tenth of the design value: the sample a host writes
-// for a design value, and the value the module designs with from that sample.
-float controlSample(float designValue);
-float designedValue(float controlSample);
+using host::controlSample;
+using host::designedValue;
 
 } // namespace orvane::bench

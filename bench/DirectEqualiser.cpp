@@ -1,9 +1,7 @@
 #include "DirectEqualiser.h"
 
 #include "SampleLoop.h"
-
-#include <algorithm>
-#include <iterator>
+#include "pin_descriptor.h"
 
 namespace orvane::bench {
 
@@ -17,8 +15,8 @@ DirectEqualiser::DirectEqualiser(int32_t blockSize, const CascadeKernel &cascade
       streams(static_cast<size_t>(host::equaliserBandCount * controlsPerBand)) {
     module->assignSampleRate(sampleRate);
     module->initialise();
-    module->inputBuffer = inputSamples.data();
-    module->outputBuffer = outputSamples.data();
+    *static_cast<float **>(variableOf(host::inputPin)) = inputSamples.data();
+    *static_cast<float **>(variableOf(host::outputPin)) = outputSamples.data();
     for (int32_t band = 0; band < host::equaliserBandCount; ++band) {
         for (int32_t control = 0; control < controlsPerBand; ++control) {
             setStream(band, control, std::vector<float>(static_cast<size_t>(blockSize), 0.0f));
@@ -29,9 +27,20 @@ DirectEqualiser::DirectEqualiser(int32_t blockSize, const CascadeKernel &cascade
 void DirectEqualiser::setStream(int32_t band, int32_t control, std::vector<float> samples) {
     std::vector<float> &stream = streams[static_cast<size_t>(band * controlsPerBand + control)];
     stream = std::move(samples);
-    BandPins &pins = module->bandPins[band];
-    float **const variables[controlsPerBand] = {&pins.freqBuffer, &pins.gainBuffer, &pins.bwBuffer};
-    *variables[control] = stream.data();
+    const int32_t pins[controlsPerBand] = {host::frequencyPin(band), host::gainPin(band), host::bandwidthPin(band)};
+    *static_cast<float **>(variableOf(pins[control])) = stream.data();
+}
+
+void DirectEqualiser::setType(int32_t band, int16_t type) {
+    *static_cast<int16_t *>(variableOf(host::typePin(band))) = type;
+}
+
+const BandFilter &DirectEqualiser::band(int32_t k) const { return module->band(k); }
+
+void *DirectEqualiser::variableOf(int32_t pin) {
+    PinDescriptor descriptor = {};
+    module->describePin(pin, &descriptor);
+    return descriptor.variable;
 }
 
 void DirectEqualiser::setAll(const EqualiserSetting &setting) {
@@ -41,7 +50,7 @@ void DirectEqualiser::setAll(const EqualiserSetting &setting) {
         setStream(band, 0, std::vector<float>(length, controlSample(s.frequencyHz)));
         setStream(band, 1, std::vector<float>(length, controlSample(s.gainDb)));
         setStream(band, 2, std::vector<float>(length, controlSample(s.bandwidthOctaves)));
-        module->bandPins[band].type = s.type;
+        setType(band, s.type);
     }
 }
 
@@ -50,15 +59,18 @@ void DirectEqualiser::processOwnInput(int32_t startOffset, int32_t count) {
 }
 
 void DirectEqualiser::process(const float *samples, int32_t count) {
-    module->inputBuffer = const_cast<float *>(samples); // only read
+    float **const input = static_cast<float **>(variableOf(host::inputPin));
+    *input = const_cast<float *>(samples); // only read
     runSampleLoop(*module, 0, count, *kernel);
-    module->inputBuffer = inputSamples.data();
+    *input = inputSamples.data();
 }
 
 bool DirectEqualiser::historiesZero() const {
-    return std::all_of(std::begin(module->bands), std::end(module->bands), [](const BandFilter *band) {
-        return band->x1 == 0.0 && band->x2 == 0.0 && band->y1 == 0.0 && band->y2 == 0.0;
-    });
+    for (int32_t k = 0; k < host::equaliserBandCount; ++k) {
+        const BandFilter &filter = band(k);
+        if (filter.x1 != 0.0 || filter.x2 != 0.0 || filter.y1 != 0.0 || filter.y2 != 0.0) return false;
+    }
+    return true;
 }
 
 } // namespace orvane::bench

@@ -1,7 +1,8 @@
 // The equaliser's module object linked into the benchmark and driven without a
-// host: no callback, so it builds no pins, and its pin members are set
-// directly. For what the library cannot show through its ABI: band state, and
-// the sample loop with each cascade kernel in turn.
+// host: no callback, so it builds no pins; its pin variables are bound where
+// its pin descriptors say, as a host binds them. For what the library cannot
+// show through its ABI: band state, and the sample loop with each cascade
+// kernel in turn.
 #pragma once
 
 #include "BenchSettings.h"
@@ -36,11 +37,19 @@ public:
     // silence through.
     bool historiesZero() const;
 
-    Module &object() { return *module; }
+    // Sets band `band`'s Type pin.
+    void setType(int32_t band, int16_t type);
+
+    // Band k's section, to read its state.
+    const BandFilter &band(int32_t k) const;
+
     std::vector<float> &input() { return inputSamples; }
     const std::vector<float> &output() const { return outputSamples; }
 
 private:
+    // The variable behind pin `pin`.
+    void *variableOf(int32_t pin);
+
     std::unique_ptr<Module> module;
     const CascadeKernel *kernel;
     std::vector<float> inputSamples, outputSamples;

@@ -49,7 +49,7 @@ Played playSequence(int32_t blocks, const CascadeKernel &kernel) {
                 equaliser.setStream(k, 1, controlRamp(steadyBlockSize, s.gainDb - 3.0f, s.gainDb + 3.0f));
                 const float bandwidth = s.bandwidthOctaves;
                 equaliser.setStream(k, 2, controlRamp(steadyBlockSize, bandwidth * 0.8f, bandwidth * 1.25f));
-                equaliser.object().bandPins[k].type = s.type;
+                equaliser.setType(k, s.type);
             }
         }
         for (int32_t i = 0; i < steadyBlockSize; ++i) {
@@ -60,7 +60,7 @@ Played playSequence(int32_t blocks, const CascadeKernel &kernel) {
         played.output.insert(played.output.end(), equaliser.output().begin(), equaliser.output().end());
         // The last band's newest output history is the block's last output
         // before rounding; zero once the tail is at rest, in both paths alike.
-        played.lastSamples.push_back(equaliser.object().bands[host::equaliserBandCount - 1]->y1);
+        played.lastSamples.push_back(equaliser.band(host::equaliserBandCount - 1).y1);
     }
     return played;
 }
@@ -106,8 +106,9 @@ DecayHistoryCheck checkDecayHistories(int32_t tailSamples) {
         equaliser.processOwnInput(n % steadyBlockSize, 1);
         ++check.samples;
         if (check.restAfterSamples < 0 && equaliser.historiesZero()) check.restAfterSamples = n + 1;
-        for (BandFilter *band : equaliser.object().bands) {
-            for (double value : {band->x1, band->x2, band->y1, band->y2}) {
+        for (int32_t k = 0; k < host::equaliserBandCount; ++k) {
+            const BandFilter &band = equaliser.band(k);
+            for (double value : {band.x1, band.x2, band.y1, band.y2}) {
                 if (isSubnormal(value)) ++check.subnormalValues;
                 if (value != 0.0) check.smallestMagnitude = std::min(check.smallestMagnitude, std::fabs(value));
             }

@@ -1,7 +1,5 @@
 #include "EmbeddedEqualiser.h"
 
-#include "PluginPorts.h"
-
 #include "exports.h"
 #include "host_callback.h"
 #include "host_event.h"
@@ -29,30 +27,10 @@ intptr_t dispatch(ModuleRecord *record, int32_t opcode, int32_t index = 0, int32
     return record->dispatchEntry(record, opcode, index, value, pointer, floatValue);
 }
 
-// What travels on a control stream, exactly as `orvane render` computes it:
-// the module multiplies it by ten again.
-float controlSample(float designValue) { return static_cast<float>(static_cast<double>(designValue) / 10.0); }
-
-// The type ports are floats; the module's Type pins take a 16-bit choice.
-// Values between the list's numbers go to the nearest, values beyond it to
-// the nearer end, as the module limits its other controls; NaN is no choice
-// at all, so it keeps the default.
-int16_t choiceValue(float type) {
-    if (std::isnan(type)) return host::Peak;
-    const float limited = std::min(std::max(type, static_cast<float>(host::LoPass)), static_cast<float>(host::HiShelf));
-    return static_cast<int16_t>(std::lround(limited));
-}
-
-// A band's streams in pin order.
-constexpr float BandControls::*streamControls[] = {&BandControls::frequencyHz, &BandControls::gainDb,
-                                                   &BandControls::bandwidthOctaves};
-
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 } // namespace
 
-EmbeddedEqualiser *EmbeddedEqualiser::create(double sampleRate) noexcept {
-    EmbeddedEqualiser *equaliser = new (std::nothrow) EmbeddedEqualiser;
+EmbeddedEqualiser *EmbeddedEqualiser::create(double sampleRate, ControlStreams &streams) noexcept {
+    EmbeddedEqualiser *equaliser = new (std::nothrow) EmbeddedEqualiser(streams);
     if (equaliser == nullptr) return nullptr;
     equaliser->record = makeModule(0, 1, &answerModule, 0);
     if (equaliser->record == nullptr || !equaliser->bindPins()) {
@@ -61,7 +39,7 @@ EmbeddedEqualiser *EmbeddedEqualiser::create(double sampleRate) noexcept {
     }
     equaliser->idleEntry = equaliser->record->processEntry;
     dispatch(equaliser->record, MODULE_SET_SAMPLE_RATE, 0, 0, nullptr, static_cast<float>(sampleRate));
-    dispatch(equaliser->record, MODULE_SET_BLOCK_SIZE, 0, chunkSamples);
+    dispatch(equaliser->record, MODULE_SET_BLOCK_SIZE, 0, ControlStreams::chunkSamples);
     equaliser->initialise();
     if (!equaliser->filtering) {
         delete equaliser;
@@ -78,37 +56,21 @@ EmbeddedEqualiser::~EmbeddedEqualiser() {
     if (record != nullptr) dispatch(record, MODULE_DESTROY);
 }
 
-// Takes each pin's variable from the module's own descriptors and gives the
-// controls the module's default texts until the host sets them.
+// Takes each pin's variable from the module's own descriptors: the audio
+// pins' for the buffers of each call, the control pins' to read the streams.
 bool EmbeddedEqualiser::bindPins() noexcept {
     for (int32_t pin = 0; pin < host::equaliserPinCount; ++pin) {
         PinDescriptor descriptor{};
         if (dispatch(record, MODULE_DESCRIBE_PIN, pin, 0, &descriptor) == 0 || descriptor.variable == nullptr)
             return false;
-        const PortRole role = portRole(pin);
-        const bool isType = role == PortRole::type;
+        const bool audio = pin == host::inputPin || pin == host::outputPin;
+        const int32_t band = audio ? 0 : host::pinBand(pin);
+        const bool isType = !audio && pin == host::typePin(band);
         if (descriptor.dataKind != (isType ? PIN_KIND_CHOICE : PIN_KIND_STREAM)) return false;
-        const float defaultValue =
-            descriptor.defaultText != nullptr ? std::strtof(descriptor.defaultText, nullptr) : 0.0f;
-        const int32_t band = portBand(pin);
-        switch (role) {
-        case PortRole::audioInput: inputVariable = static_cast<float **>(descriptor.variable); break;
-        case PortRole::audioOutput: outputVariable = static_cast<float **>(descriptor.variable); break;
-        case PortRole::type:
-            typeVariables[band] = static_cast<int16_t *>(descriptor.variable);
-            controls[band].type = defaultValue;
-            *typeVariables[band] = choiceValue(defaultValue);
-            break;
-        case PortRole::frequency:
-        case PortRole::gain:
-        case PortRole::bandwidth: {
-            const int32_t stream = pin - host::frequencyPin(band); // frequency, gain, bandwidth
-            *static_cast<float **>(descriptor.variable) = streams[band][stream];
-            controls[band].*streamControls[stream] = defaultValue;
-            fillStream(band, stream);
-            break;
-        }
-        }
+        if (pin == host::inputPin) inputVariable = static_cast<float **>(descriptor.variable);
+        else if (pin == host::outputPin) outputVariable = static_cast<float **>(descriptor.variable);
+        else if (isType) typeVariables[band] = static_cast<int16_t *>(descriptor.variable);
+        else *static_cast<float **>(descriptor.variable) = streams.stream(band, pin - host::frequencyPin(band));
     }
     return true;
 }
@@ -127,36 +89,17 @@ void EmbeddedEqualiser::initialise() noexcept {
 
 void EmbeddedEqualiser::restart() noexcept { initialise(); }
 
-void EmbeddedEqualiser::fillStream(int32_t band, int32_t stream) noexcept {
-    std::fill_n(streams[band][stream], chunkSamples, controlSample(controls[band].*streamControls[stream]));
-}
-
-void EmbeddedEqualiser::setBand(int32_t band, const BandControls &wanted) noexcept {
-    BandControls &current = controls[band];
-    for (int32_t stream = 0; stream < streamsPerBand; ++stream) {
-        const float value = wanted.*streamControls[stream];
-        if (sameBits(value, current.*streamControls[stream])) continue;
-        current.*streamControls[stream] = value;
-        fillStream(band, stream);
-    }
-    current.type = wanted.type;
-    *typeVariables[band] = choiceValue(wanted.type);
-}
-
-void EmbeddedEqualiser::process(const float *input, float *output, uint32_t count) noexcept {
+void EmbeddedEqualiser::process(const float *input, float *output, int32_t count) noexcept {
     if (!filtering) {
         std::fill_n(output, count, 0.0f);
         return;
     }
-    for (uint32_t done = 0; done < count;) {
-        const uint32_t chunk = std::min<uint32_t>(count - done, chunkSamples);
-        // What a host does before each block: the buffers' addresses into the
-        // members the pins' descriptors named.
-        *inputVariable = const_cast<float *>(input + done);
-        *outputVariable = output + done;
-        record->processEntry(record->moduleObject, 0, static_cast<int32_t>(chunk));
-        done += chunk;
-    }
+    for (int32_t band = 0; band < host::equaliserBandCount; ++band) *typeVariables[band] = streams.moduleType(band);
+    // What a host does before each block: the buffers' addresses into the
+    // members the pins' descriptors named.
+    *inputVariable = const_cast<float *>(input);
+    *outputVariable = output;
+    record->processEntry(record->moduleObject, 0, count);
 }
 
 } // namespace orvane::lv2

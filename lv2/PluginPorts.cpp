@@ -2,49 +2,52 @@
 
 namespace orvane::lv2 {
 
-namespace {
-
-constexpr int32_t controlsPerBand = 4;
-
-constexpr const char *symbols[portCount] = {
-    "input",                                        //
-    "freq1", "gain1", "bw1", "type1",               //
-    "freq2", "gain2", "bw2", "type2",               //
-    "freq3", "gain3", "bw3", "type3",               //
-    "freq4", "gain4", "bw4", "type4",               //
-    "freq5", "gain5", "bw5", "type5",               //
-    "output",
-};
-
-} // namespace
-
-PortRole portRole(int32_t port) {
-    if (port == host::inputPin) return PortRole::audioInput;
-    if (port == host::outputPin) return PortRole::audioOutput;
-    const int32_t band = portBand(port);
-    if (port == host::frequencyPin(band)) return PortRole::frequency;
-    if (port == host::gainPin(band)) return PortRole::gain;
-    if (port == host::bandwidthPin(band)) return PortRole::bandwidth;
-    return PortRole::type;
-}
-
-int32_t portBand(int32_t port) {
-    if (port <= host::inputPin || port >= host::outputPin) return -1;
-    return (port - host::frequencyPin(0)) / controlsPerBand;
-}
-
-ControlRange controlRange(PortRole role) {
-    switch (role) {
-    case PortRole::frequency: return {10.0, 20000.0, "hz", true};
-    case PortRole::gain: return {-20.0, 20.0, "db", false};
-    case PortRole::bandwidth: return {0.001, 20.0, "oct", false};
-    case PortRole::type: return {host::LoPass, host::HiShelf, nullptr, false};
-    case PortRole::audioInput:
-    case PortRole::audioOutput: break;
+ControlRange controlRange(BandControl control) {
+    switch (control) {
+    case BandControl::type: return {offType, lastTypePortValue, nullptr, false};
+    case BandControl::frequency: return {10.0, 20000.0, "hz", true};
+    case BandControl::gain: return {-20.0, 20.0, "db", false};
+    case BandControl::bandwidth: return {0.02, 4.0, "oct", true};
+    case BandControl::slope: return {0.1, 1.0, nullptr, false};
     }
     return {0.0, 0.0, nullptr, false};
 }
 
-const char *portSymbol(int32_t port) { return port >= 0 && port < portCount ? symbols[port] : ""; }
+double defaultValue(int32_t band, BandControl control) {
+    constexpr double frequencies[host::equaliserBandCount] = {200, 500, 2000, 5000, 15000};
+    switch (control) {
+    case BandControl::type:
+        if (band == 0) return typePortValue(host::LoShelf);
+        if (band == host::equaliserBandCount - 1) return typePortValue(host::HiShelf);
+        return typePortValue(host::Peak);
+    case BandControl::frequency: return frequencies[band];
+    case BandControl::gain: return 0.0;
+    case BandControl::bandwidth: return 1.0;
+    case BandControl::slope: return 1.0;
+    }
+    return 0.0;
+}
+
+const char *controlSymbol(BandControl control) {
+    switch (control) {
+    case BandControl::type: return "type";
+    case BandControl::frequency: return "freq";
+    case BandControl::gain: return "gain";
+    case BandControl::bandwidth: return "bw";
+    case BandControl::slope: return "slope";
+    }
+    return "";
+}
+
+const char *controlName(BandControl control) {
+    switch (control) {
+    case BandControl::type: return "type";
+    case BandControl::frequency: return "frequency";
+    case BandControl::gain: return "gain";
+    case BandControl::bandwidth: return "bandwidth";
+    case BandControl::slope: return "shelf slope";
+    }
+    return "";
+}
 
 } // namespace orvane::lv2

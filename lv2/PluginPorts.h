@@ -1,7 +1,7 @@
-// The plug-in's ports. Port numbers are the module's pin numbers, so the
-// adaptor hands each port straight to the pin of the same number; what the
-// module describes (names, defaults, the type list) is read from the module
-// itself, and this table adds only what LV2 asks for on top.
+// The plug-ins' ports. The mono and the stereo plug-in number their controls
+// alike, so one UI serves both: the bypass switch, then five ports per band,
+// then the audio. Ports are in user units; the adaptor converts them to the
+// module's pins (EqualiserLayout.h), which are numbered differently.
 #pragma once
 
 #include "EqualiserLayout.h"
@@ -10,13 +10,36 @@
 
 namespace orvane::lv2 {
 
-constexpr const char *pluginUri = "urn:orvane:equaliser";
-constexpr int32_t portCount = host::equaliserPinCount;
+enum class Channels { mono, stereo };
 
-enum class PortRole { audioInput, audioOutput, frequency, gain, bandwidth, type };
+constexpr const char *monoUri = "urn:orvane:equaliser";
+constexpr const char *stereoUri = "urn:orvane:equaliser-stereo";
 
-// The range a host offers for a control, in the units of the control itself;
-// the module limits any value outside it the same way.
+constexpr int32_t enabledPort = 0;
+constexpr int32_t controlsPerBand = 5;
+constexpr int32_t controlPortCount = 1 + controlsPerBand * host::equaliserBandCount;
+
+// A band's ports in port order.
+enum class BandControl { type, frequency, gain, bandwidth, slope };
+
+constexpr int32_t bandPort(int32_t band, BandControl control) {
+    return 1 + controlsPerBand * band + static_cast<int32_t>(control);
+}
+
+constexpr int32_t channelCount(Channels channels) { return channels == Channels::mono ? 1 : 2; }
+constexpr int32_t audioInputPort(int32_t channel) { return controlPortCount + channel; }
+constexpr int32_t audioOutputPort(Channels channels, int32_t channel) {
+    return controlPortCount + channelCount(channels) + channel;
+}
+constexpr int32_t portCount(Channels channels) { return controlPortCount + 2 * channelCount(channels); }
+
+// The type port's values: 0 is Off, then the module's list in its order.
+constexpr int32_t offType = 0;
+constexpr int32_t typePortValue(host::BandType type) { return type + 1; }
+constexpr int32_t lastTypePortValue = typePortValue(host::HiShelf);
+
+// What a control offers a host, in its own units; the adaptor limits any
+// value outside the range to the nearer end.
 struct ControlRange {
     double minimum;
     double maximum;
@@ -24,11 +47,11 @@ struct ControlRange {
     bool logarithmic;
 };
 
-PortRole portRole(int32_t port);
-int32_t portBand(int32_t port); // 0 to 4 for a band control, -1 otherwise
-ControlRange controlRange(PortRole role);
+ControlRange controlRange(BandControl control);
+double defaultValue(int32_t band, BandControl control);
 
-// "input", "output", "freq1", "gain3", "bw5", "type2", ...
-const char *portSymbol(int32_t port);
+// "type1", "freq3", "slope5", ...
+const char *controlSymbol(BandControl control);
+const char *controlName(BandControl control); // "type", "frequency", ...
 
 } // namespace orvane::lv2

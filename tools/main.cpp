@@ -7,6 +7,7 @@
 #include "Demo.h"
 #include "NumberText.h"
 #include "OrvaneLibrary.h"
+#include "OrvaneVersion.h"
 #include "Render.h"
 #include "Response.h"
 #include "ResponseCsv.h"
@@ -334,7 +335,7 @@ int main(int argc, char **argv) {
                "Settings left out take the module's pin defaults: 200, 500, 2000, 5000 and 15000 Hz for bands 1 to 5,\n"
                "0 dB, 3 octaves, type Peak. Exit status: 0 done, 1 failed (or warned, with --strict), 2 bad command "
                "line.\nMore on a command: orvane help COMMAND.");
-    app.set_version_flag("--version", "orvane 1.0");
+    app.set_version_flag("--version", "orvane " ORVANE_VERSION);
 
     RenderOptions render;
     CLI::App *renderCommand = app.add_subcommand("render", "Filter audio files (any format libsndfile reads)");

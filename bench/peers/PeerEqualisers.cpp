@@ -1,6 +1,6 @@
 #include "PeerEqualisers.h"
 
-#include "EqualiserLayout.h"
+#include "PluginPorts.h"
 
 #include <string>
 
@@ -86,7 +86,7 @@ const std::vector<Peer> &peers() {
 }
 
 ControlSettings orvanePluginControls(const std::vector<PeakingBand> &bands) {
-    constexpr float peakType = host::Peak;
+    constexpr float peakType = lv2::typePortValue(host::Peak);
     ControlSettings controls;
     for (size_t band = 0; band < bands.size(); ++band) {
         const std::string n = std::to_string(band + 1);

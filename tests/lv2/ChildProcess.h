@@ -14,8 +14,25 @@ struct ProcessResult {
 };
 
 // extraEnvironment entries ("NAME=value") are added to this process's own.
+// standardInput, when given, is what the program reads, then end of file.
 ProcessResult runProgram(const std::string &program, const std::vector<std::string> &arguments,
-                         const std::vector<std::string> &extraEnvironment = {});
+                         const std::vector<std::string> &extraEnvironment = {},
+                         const std::string *standardInput = nullptr);
+
+// A program left running, its output discarded, until the object goes: then
+// it is asked to stop (SIGTERM) and waited for.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string &program, const std::vector<std::string> &arguments,
+                      const std::vector<std::string> &extraEnvironment = {});
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram &) = delete;
+    BackgroundProgram &operator=(const BackgroundProgram &) = delete;
+    bool running(); // false once it has exited
+
+private:
+    int pid = -1;
+};
 
 // The program's path on PATH, or empty when it is not installed.
 std::string findOnPath(const std::string &program);

@@ -17,7 +17,9 @@ struct RenderCase {
 };
 
 const RenderCase renderCases[] = {
-    {"defaults", 44100, {}},
+    {"the defaults",
+     44100,
+     {{"LoShelf", 200, 0, 1}, {"Peak", 500, 0, 1}, {"Peak", 2000, 0, 1}, {"Peak", 5000, 0, 1}, {"HiShelf", 15000, 0, 1}}},
     {"steady peaks",
      44100,
      {{"Peak", 200, 6, 1}, {"Peak", 500, -4, 1}, {"Peak", 2000, 3, 2}, {"Peak", 5000, -6, 1}, {"Peak", 15000, 2, 1}}},
@@ -34,8 +36,8 @@ const RenderCase renderCases[] = {
       {"Peak", 60, -3, 2}}},
     {"range edges",
      44100,
-     {{"Peak", 10, 20, 0.001f}, {"Peak", 20000, -20, 20}, {"LoShelf", 10, -20, 20}, {"HiShelf", 20000, 20, 0.001f},
-      {"Peak", 1000, 0, 3}}},
+     {{"Peak", 10, 20, 0.02f}, {"Peak", 20000, -20, 4}, {"LoShelf", 10, -20, 0.1f}, {"HiShelf", 20000, 20, 1},
+      {"HiShelf", 1000, 12, 0.1f}}},
 };
 
 const BlockPlan blockPlans[] = {
@@ -77,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PluginRenderTest, ::testing::ValuesIn(renderC
                          });
 
 std::vector<float> renderWithFirstType(const Sound &sound, float type) {
-    host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, 256);
+    host::HostedLv2Plugin plugin(worldWithBundle(), monoUri, sound.sampleRate, 256);
     plugin.setControl("freq1", 1000.0f);
     plugin.setControl("gain1", 9.0f);
     plugin.setControl("bw1", 1.0f);
@@ -95,31 +97,34 @@ TEST(PluginControls, ATypeBetweenOrBeyondTheListTakesTheNearestType) {
     const struct {
         float sent;
         float meant;
-    } cases[] = {{6.4f, 6}, {6.6f, 7}, {0.49f, 0}, {9, 8}, {1000, 8}, {-3, 0}, {NAN, 6}};
+    } cases[] = {{7.4f, 7}, {7.6f, 8}, {0.49f, 0}, {10, 9}, {1000, 9}, {-3, 0}, {NAN, 8 /* band 1's LoShelf */}};
     for (const auto &c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.sent));
         const std::vector<float> meant = renderWithFirstType(sound, c.meant);
         EXPECT_EQ(firstDifference(renderWithFirstType(sound, c.sent), meant), -1);
         // The neighbour sounds different, so a wrong rounding would show.
-        EXPECT_NE(firstDifference(renderWithFirstType(sound, c.meant == 8 ? 7 : c.meant + 1), meant), -1);
+        EXPECT_NE(firstDifference(renderWithFirstType(sound, c.meant == 9 ? 8 : c.meant + 1), meant), -1);
     }
 }
 
 TEST(PluginRealTime, RunsAllocateNothingEvenWhenEveryControlMoves) {
     const Sound sound{44100, 1, testSignal(44100, 0.5)};
-    host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, 512);
+    host::HostedLv2Plugin plugin(worldWithBundle(), monoUri, sound.sampleRate, 512);
     std::vector<float> output(sound.samples.size());
     const uint32_t sizes[] = {0, 1, 512, 5000, 77};
     size_t position = 0;
     AllocationCount during{0, 0};
     for (int block = 0; position < sound.samples.size(); ++block) {
         const uint32_t count = static_cast<uint32_t>(std::min<size_t>(sizes[block % 5], sound.samples.size() - position));
+        // Glides, type changes and bypass fades on every block.
+        plugin.setControl("enabled", static_cast<float>(block % 3 != 0));
         for (int band = 1; band <= 5; ++band) {
             const std::string n = std::to_string(band);
-            plugin.setControl("freq" + n, 100.0f * band + block);
+            plugin.setControl("freq" + n, 100.0f * band + 37.0f * block);
             plugin.setControl("gain" + n, static_cast<float>(block % 13) - 6.0f);
             plugin.setControl("bw" + n, 0.5f + 0.01f * block);
-            plugin.setControl("type" + n, static_cast<float>((block + band) % 9));
+            plugin.setControl("slope" + n, 0.2f + 0.05f * static_cast<float>(block % 16));
+            plugin.setControl("type" + n, static_cast<float>((block + band) % 10));
         }
         plugin.connectAudio({sound.samples.data() + position}, {output.data() + position});
         const AllocationCount before = allocationsSoFar();
@@ -135,7 +140,7 @@ TEST(PluginRealTime, RunsAllocateNothingEvenWhenEveryControlMoves) {
 }
 
 TEST(PluginRealTime, ARunOfNoSamplesWritesNothing) {
-    host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, 44100, 256);
+    host::HostedLv2Plugin plugin(worldWithBundle(), monoUri, 44100, 256);
     std::vector<float> input(8, 0.25f), output(8, 7.0f);
     plugin.connectAudio({input.data()}, {output.data()});
     plugin.run(0);
@@ -143,12 +148,14 @@ TEST(PluginRealTime, ARunOfNoSamplesWritesNothing) {
 }
 
 // A host that deactivates and activates again (a transport reset) must get
-// the filter back as new, not ringing with what came before.
+// the filter back as new, not ringing with what came before nor gliding from
+// the controls it had.
 TEST(PluginLifecycle, ActivatingAgainStartsAfresh) {
     const Sound sound{44100, 1, testSignal(44100, 0.2)};
-    host::HostedLv2Plugin fresh(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, 256);
-    host::HostedLv2Plugin reused(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, 256);
-    for (auto *plugin : {&fresh, &reused}) plugin->setControl("gain1", 12.0f);
+    host::HostedLv2Plugin fresh(worldWithBundle(), monoUri, sound.sampleRate, 256);
+    host::HostedLv2Plugin reused(worldWithBundle(), monoUri, sound.sampleRate, 256);
+    fresh.setControl("gain1", 12.0f);
+    reused.setControl("gain1", -12.0f);
 
     std::vector<float> expected(sound.samples.size()), output(sound.samples.size());
     std::vector<float> noise(4096);
@@ -156,6 +163,8 @@ TEST(PluginLifecycle, ActivatingAgainStartsAfresh) {
     std::vector<float> discarded(noise.size());
     reused.connectAudio({noise.data()}, {discarded.data()});
     reused.run(static_cast<uint32_t>(noise.size()));
+    // Set while inactive: the first run after activation starts there, without a glide.
+    reused.setControl("gain1", 12.0f);
     reused.reactivate();
 
     const auto length = static_cast<uint32_t>(sound.samples.size());

@@ -1,39 +1,54 @@
 #include "PluginRendering.h"
 
+#include "ShelfSlope.h"
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
 namespace orvane::lv2test {
 
+const char *const monoUri = ORVANE_LV2_URI;
+const char *const stereoUri = ORVANE_LV2_STEREO_URI;
+
 namespace {
 
-const char *const controlPrefixes[] = {"freq", "gain", "bw", "type"};
-
-// The value of the scale point labelled `label` on the port `symbol`.
-float scalePointValue(const std::string &symbol, const std::string &label) {
+// The scale point of the port `symbol` that `matches`, as (label, value).
+template <class Matches> std::pair<std::string, float> findScalePoint(const std::string &symbol, Matches matches) {
     host::Lv2World &world = worldWithBundle();
-    const LilvPlugin *plugin = world.find(ORVANE_LV2_URI);
+    const LilvPlugin *plugin = world.find(monoUri);
     LilvNode *symbolNode = lilv_new_string(world.get(), symbol.c_str());
     const LilvPort *port = lilv_plugin_get_port_by_symbol(plugin, symbolNode);
     lilv_node_free(symbolNode);
     if (port == nullptr) throw std::runtime_error("the plug-in has no port " + symbol);
     LilvScalePoints *points = lilv_port_get_scale_points(plugin, port);
-    float value = -1.0f;
-    bool found = false;
+    std::pair<std::string, float> found;
+    bool any = false;
     LILV_FOREACH (scale_points, i, points) {
         const LilvScalePoint *point = lilv_scale_points_get(points, i);
-        if (label == lilv_node_as_string(lilv_scale_point_get_label(point))) {
-            value = lilv_node_as_float(lilv_scale_point_get_value(point));
-            found = true;
+        const std::string label = lilv_node_as_string(lilv_scale_point_get_label(point));
+        const float value = lilv_node_as_float(lilv_scale_point_get_value(point));
+        if (!any && matches(label, value)) {
+            found = {label, value};
+            any = true;
         }
     }
     lilv_scale_points_free(points);
-    if (!found) throw std::runtime_error("port " + symbol + " has no scale point " + label);
-    return value;
+    if (!any) throw std::runtime_error("port " + symbol + " has no such scale point");
+    return found;
 }
 
 } // namespace
+
+float scalePoint(const std::string &symbol, const std::string &label) {
+    return findScalePoint(symbol, [&label](const std::string &l, float) { return l == label; }).second;
+}
+
+std::string scalePointLabel(const std::string &symbol, float value) {
+    return findScalePoint(symbol, [value](const std::string &, float v) { return v == value; }).first;
+}
+
+bool isShelf(const BandSetting &setting) { return setting.type == "LoShelf" || setting.type == "HiShelf"; }
 
 host::Lv2World &worldWithBundle() {
     static host::Lv2World world;
@@ -53,16 +68,16 @@ std::vector<std::pair<std::string, float>> controlValues(const Settings &setting
     for (size_t band = 0; band < settings.size(); ++band) {
         const std::string number = std::to_string(band + 1);
         const BandSetting &setting = settings[band];
-        values.emplace_back(controlPrefixes[0] + number, setting.frequencyHz);
-        values.emplace_back(controlPrefixes[1] + number, setting.gainDb);
-        values.emplace_back(controlPrefixes[2] + number, setting.bandwidthOctaves);
-        values.emplace_back(controlPrefixes[3] + number, scalePointValue(controlPrefixes[3] + number, setting.type));
+        values.emplace_back("type" + number, scalePoint("type" + number, setting.type));
+        values.emplace_back("freq" + number, setting.frequencyHz);
+        values.emplace_back("gain" + number, setting.gainDb);
+        values.emplace_back((isShelf(setting) ? "slope" : "bw") + number, setting.width);
     }
     return values;
 }
 
 std::vector<float> renderThroughPlugin(const Sound &sound, const Settings &settings, const BlockPlan &plan) {
-    host::HostedLv2Plugin plugin(worldWithBundle(), ORVANE_LV2_URI, sound.sampleRate, plan.announcedMaxBlock);
+    host::HostedLv2Plugin plugin(worldWithBundle(), monoUri, sound.sampleRate, plan.announcedMaxBlock);
     for (const auto &[symbol, value] : controlValues(settings)) plugin.setControl(symbol, value);
     std::vector<float> output(sound.samples.size(), 0.5f); // not silence: the output must not matter
     if (plan.inPlace) output = sound.samples;
@@ -78,14 +93,20 @@ std::vector<float> renderThroughPlugin(const Sound &sound, const Settings &setti
     return output;
 }
 
+std::string toolBand(int band, const BandSetting &s) {
+    std::string text = std::to_string(band + 1) + ":";
+    if (s.type == "Off") return text + "type=Peak,gain=0";
+    text += "type=" + s.type + ",freq=" + exactText(s.frequencyHz) + ",gain=" + exactText(s.gainDb);
+    if (!isShelf(s)) return text + ",bw=" + exactText(s.width);
+    return text + ",q=" + exactText(static_cast<float>(lv2::shelfParameter(s.gainDb, s.width)));
+}
+
 std::vector<float> renderThroughTool(const ScratchFolder &scratch, const std::string &input, const Settings &settings) {
     const std::string output = scratch.file("tool-render.wav");
     std::vector<std::string> arguments{"render", input, output};
     for (size_t band = 0; band < settings.size(); ++band) {
-        const BandSetting &s = settings[band];
         arguments.push_back("--band");
-        arguments.push_back(std::to_string(band + 1) + ":type=" + s.type + ",freq=" + exactText(s.frequencyHz) +
-                            ",gain=" + exactText(s.gainDb) + ",bw=" + exactText(s.bandwidthOctaves));
+        arguments.push_back(toolBand(static_cast<int>(band), settings[band]));
     }
     const ProcessResult result = runProgram(ORVANE_CLI_PATH, arguments);
     if (result.exitStatus != 0) throw std::runtime_error("orvane render failed: " + result.output);

@@ -1,6 +1,7 @@
 // The four history values: cleared by a type switch, carried over by a
 // redesign of the same type, moved by step.
 #include "SectionResponse.h"
+#include "SectionStep.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ struct History {
 History historyOf(const BandFilter &band) { return {band.x1, band.x2, band.y1, band.y2}; }
 
 void feed(BandFilter &band) {
-    for (double x : {0.9, -0.4, 0.25, 0.7}) band.step(x);
+    for (double x : {0.9, -0.4, 0.25, 0.7}) stepSection(band, x);
 }
 
 class BandHistory : public ::testing::TestWithParam<BandType> {
@@ -46,8 +47,8 @@ TEST_P(BandHistory, ATypeSwitchClearsItAndARedesignOfTheSameTypeKeepsIt) {
 
 TEST_P(BandHistory, ImpulseFromRestGivesTheFirstTwoTermsOfTheResponse) {
     BandFilter band = designed(GetParam(), 700.0f, 1.0f, 6.0f);
-    EXPECT_DOUBLE_EQ(band.step(1.0), band.b0);
-    EXPECT_DOUBLE_EQ(band.step(0.0), band.b1 - band.a1 * band.b0);
+    EXPECT_DOUBLE_EQ(stepSection(band, 1.0), band.b0);
+    EXPECT_DOUBLE_EQ(stepSection(band, 0.0), band.b1 - band.a1 * band.b0);
     EXPECT_EQ(band.x1, 0.0);
     EXPECT_EQ(band.x2, 1.0);
 }

@@ -1,6 +1,7 @@
-// The filter that step() runs is the section the coefficients describe: the
-// transform of its impulse response matches the analytic response.
+// The filter that stepSection() runs is the section the coefficients describe:
+// the transform of its impulse response matches the analytic response.
 #include "SectionResponse.h"
+#include "SectionStep.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST_P(ImpulseResponse, TransformedMatchesTheAnalyticResponse) {
     // Long enough for every case's poles to have decayed below rounding.
     constexpr int length = 16384;
     std::vector<double> impulse(length);
-    for (int n = 0; n < length; ++n) impulse[n] = band.step(n == 0 ? 1.0 : 0.0);
+    for (int n = 0; n < length; ++n) impulse[n] = stepSection(band, n == 0 ? 1.0 : 0.0);
 
     for (double hz : {0.0, 100.0, 950.0, 1000.0, 2000.0, 5000.0, 12000.0, 23000.0}) {
         const double omega = 2.0 * pi * hz / 48000.0;

@@ -1,6 +1,7 @@
 // Where no section is defined, a band passes its input through unchanged
 // rather than going silent or unstable, and recovers with the next sane design.
 #include "SectionResponse.h"
+#include "SectionStep.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ constexpr BandType types[] = {LoPass, HiPass, BandPass1, BandPass2, Notch, AllPa
 TEST(NewBand, PassesItsInputThroughBeforeItsFirstDesign) {
     BandFilter band;
     EXPECT_TRUE(isPassThrough(band));
-    for (double x : {0.5, -0.25, 1e-3, 0.0, 3.0}) EXPECT_EQ(band.step(x), x);
+    for (double x : {0.5, -0.25, 1e-3, 0.0, 3.0}) EXPECT_EQ(stepSection(band, x), x);
 }
 
 class UndefinedType : public ::testing::TestWithParam<int16_t> {};
@@ -29,7 +30,7 @@ TEST_P(UndefinedType, PassesThroughOnANewBandAndAfterADefinedDesign) {
     EXPECT_EQ(fresh.currentType, type);
 
     BandFilter used = designed(Peak, 1000.0f, 1.0f, 6.0f);
-    used.step(0.75);
+    stepSection(used, 0.75);
     used.design(type, 1000.0f, 1.0f, 6.0f, testRadiansPerHertz);
     EXPECT_TRUE(isPassThrough(used));
     EXPECT_EQ(used.y1, 0.0); // still a type change: the history restarts

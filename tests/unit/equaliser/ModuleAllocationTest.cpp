@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "EqualiserRig.h"
 #include "MinimalHost.h"
+#include "SectionStep.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(ModuleAllocation, SecondInitialiseReleasesWhatTheFirstMadeAndLeavesAWorking
     rig.run();
     for (int i = 0; i < EqualiserRig::blockSize; ++i) {
         double sample = rig.input[i];
-        for (BandFilter &band : reference) sample = band.step(sample);
+        for (BandFilter &band : reference) sample = stepSection(band, sample);
         EXPECT_FLOAT_EQ(rig.output[i], static_cast<float>(sample)) << i;
     }
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 constexpr int32_t pollInterval = 32; // processed samples between control polls
+static_assert(pollInterval <= 32, "fadedBound keeps a faded band out of the subnormal range for 32 steps, "
+                                  "from one poll's check to the next");
 
 class Module;
 

@@ -4,8 +4,11 @@
 #include "CascadeLanes.h"
 #include "CascadeLoop.h"
 #include "FusedRounding.h"
+#include "FusedTarget.h"
 
 #if ORVANE_HAS_FUSED_CASCADE
+
+ORVANE_BEGIN_FUSED_CODE
 
 namespace {
 
@@ -13,18 +16,20 @@ namespace {
 // they save; at 16 the lanes are some 6% ahead.
 constexpr std::ptrdiff_t laneMinimum = 16;
 
-__attribute__((target("avx2,fma"))) std::ptrdiff_t filterFused(BandFilter *const bands[], PollSchedule &polls, const float *input,
-                                    float *output, std::ptrdiff_t count) noexcept {
+std::ptrdiff_t filterFused(BandFilter *const bands[], PollSchedule &polls, const float *input, float *output,
+                           std::ptrdiff_t count) noexcept {
     if (count >= laneMinimum) return filterLanes(bands, polls, input, output, count);
     return cascade::filterStretch<FusedRounding, false>(bands, polls, input, output, count);
 }
 
-__attribute__((target("avx2,fma"))) std::ptrdiff_t filterFusedUntilRest(BandFilter *const bands[], PollSchedule &polls, const float *input,
-                                             float *output, std::ptrdiff_t count) noexcept {
+std::ptrdiff_t filterFusedUntilRest(BandFilter *const bands[], PollSchedule &polls, const float *input, float *output,
+                                    std::ptrdiff_t count) noexcept {
     return cascade::filterStretch<FusedRounding, true>(bands, polls, input, output, count);
 }
 
 } // namespace
+
+ORVANE_END_FUSED_CODE
 
 const CascadeKernel fusedCascade = {&filterFused, &filterFusedUntilRest};
 

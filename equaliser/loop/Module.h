@@ -46,6 +46,9 @@ public:
     // Whether redesign(position) would design a band.
     bool controlsMovedAt(std::ptrdiff_t position) const noexcept;
 
+    // Band k's section, to read its coefficients and history; valid after initialise.
+    const BandFilter &band(int32_t k) const noexcept { return *bands[k]; }
+
     float *inputBuffer = nullptr;
     BandPins bandPins[bandCount] = {};
     float *outputBuffer = nullptr;

@@ -26,15 +26,6 @@ public:
         return b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + b0 * x;
     }
 
-    double step(double x) noexcept {
-        const double y = directFormOutput(b0, b1, b2, a1, a2, x, x1, x2, y1, y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-
     // Restarts the section from silence under its present coefficients.
     void clearHistory() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 

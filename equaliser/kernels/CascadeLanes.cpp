@@ -31,6 +31,7 @@
 
 #include "AlwaysInline.h"
 #include "BandHistories.h"
+#include "FusedTarget.h"
 #include "Module.h"
 
 #include <algorithm>
@@ -40,19 +41,18 @@
 
 #if ORVANE_HAS_FUSED_CASCADE
 
-// Everything from here on is compiled for AVX2 and FMA.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+ORVANE_BEGIN_FUSED_CODE
 
 namespace {
 
 constexpr int32_t lanes = 4;             // bands 0-3
 constexpr int32_t lastBand = lanes;      // band 4, in a register of its own
 constexpr std::ptrdiff_t depth = lanes;  // how many samples band 4 is behind band 0
+
+static_assert(lanes * sizeof(double) == sizeof(__m256d), "bands 0-3 fill one register's lanes");
+static_assert(lastBand == bandCount - 1, "the fill, drain and poll steps below are written out for five bands");
+static_assert(depth < pollInterval, "a poll reaches the last band before the next poll falls: one poll's "
+                                    "changes are under way at a time");
 
 // Band 4 in the low lane of registers of its own: so held, the compiler
 // copies them with moves the processor drops, not with merges on the chain.
@@ -506,10 +506,6 @@ std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, con
     return count;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ORVANE_END_FUSED_CODE
 
 #endif

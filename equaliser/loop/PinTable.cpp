@@ -44,6 +44,10 @@ void setStream(PinDescriptor &d, int32_t direction, const char *name, float **va
 
 } // namespace
 
+static_assert(firstBandPin == inputPin + 1 && outputPin == firstBandPin + bandCount * pinsPerBand &&
+                  equaliserPinCount == outputPin + 1,
+              "the input, each band's four pins, the output: every index between them is a band's");
+
 bool describeEqualiserPin(Module &module, int32_t index, PinDescriptor &descriptor) {
     if (index < 0 || index >= equaliserPinCount) return false;
     if (index == inputPin) {
