@@ -9,11 +9,13 @@
 // is larger. The decay is the slowest pole's radius to the 16th power per
 // poll, so the held peak falls half as fast as the band rings down. For a
 // fixed design the history then stays below the sum over m of |h[m]| times the
-// decay undone for input m samples back, which the unit tests show is below
-// 6.5 × max(gain, 1) over the whole design grid: the margin of 8 is never
-// reached. The peak counted as a band's input is capped by what the band
-// before could legitimately have passed on, so a band rung up and restarted
-// does not leave the bands after it a raised limit.
+// decay undone for input m samples back, which the unit tests show is at
+// most 7.14 × max(gain, 1) over the design grid (a narrow all-pass): the
+// margin of 8 is never reached. An unstable design (some shelves) counts its
+// gain as 1 and its decay as none, and is restarted whenever it outgrows that. The peak counted as a band's input is capped by what the band
+// before could legitimately have passed on, so a band rung up does not leave
+// the bands after it a raised limit; a band beyond its limit restarts with
+// the bands after it, which it has been feeding (BandHistories.h).
 //
 // A second limit keeps the output within the float range: a band may hold no
 // more than the float range divided by margin × gain of every band after it,
@@ -22,7 +24,6 @@
 #pragma once
 
 #include <cstdint>
-
 
 namespace bandBound {
 
