@@ -305,7 +305,16 @@ ORVANE_ALWAYS_INLINE void drainStep(const Coefficients &c, Pipeline &p, float *o
 
 
 // historyWithin(limit) for lane `band`: every value within it, a NaN not.
+// First by the sum of the squares, which is below the square of the limit
+// only if every value is within it (each rounding keeps the order); then,
+// where it is not, value by value.
 template <int32_t band> ORVANE_ALWAYS_INLINE bool laneWithin(const Pipeline &p, double limit) noexcept {
+    __m256d squares = _mm256_mul_pd(p.x1, p.x1);
+    squares = _mm256_fmadd_pd(p.x2, p.x2, squares);
+    squares = _mm256_fmadd_pd(p.y1, p.y1, squares);
+    squares = _mm256_fmadd_pd(p.y2, p.y2, squares);
+    const __m256d surely = _mm256_cmp_pd(squares, _mm256_set1_pd(limit * limit), _CMP_LT_OQ);
+    if ((_mm256_movemask_pd(surely) >> band) & 1) return true;
     const __m256d bound = _mm256_set1_pd(limit);
     const __m256d x = _mm256_and_pd(_mm256_cmp_pd(magnitude(p.x1), bound, _CMP_LE_OQ),
                                     _mm256_cmp_pd(magnitude(p.x2), bound, _CMP_LE_OQ));
