@@ -92,6 +92,25 @@ void printReport(const BenchReport &report, std::ostream &out) {
     } else {
         out << "not counted in this build (the library brings its own operator new)\n";
     }
+    if (report.fusedLatency) {
+        const FusedLatencyFigure &f = *report.fusedLatency;
+        out << "fused multiply-add latency: " << formatted("%.3f", f.nanoseconds) << " ns; steady takes "
+            << formatted("%.2f", f.steadyLatencies) << " of them a sample";
+        if (withBaseline) out << " (baseline " << formatted("%.2f", f.baselineSteadyLatencies) << ")";
+        out << "; the exact arithmetic's bound with the bands skewed in lanes: "
+            << formatted("%.0f", fusedLatenciesBound) << "\n";
+    } else {
+        out << "fused multiply-add latency: not measured, no FMA on this processor\n";
+    }
+    if (!report.callCosts.empty()) {
+        out << "per call, beyond the pace of blocks of 4096: blocks of ";
+        const char *separator = "";
+        for (const CallCost &cost : report.callCosts) {
+            out << separator << cost.blockSize << ": " << formatted("%.0f", cost.nanoseconds) << " ns";
+            separator = ", ";
+        }
+        out << "\n";
+    }
     out << "one band design (in-binary): peak, frequency moved "
         << formatted("%.1f", report.design.peakFrequencyNanoseconds)
         << " ns; peak, all three moved " << formatted("%.1f", report.design.peakAllNanoseconds) << " ns; types 0-5 "
@@ -156,6 +175,15 @@ nlohmann::json reportJson(const BenchReport &report) {
                       {"instanceAllocations", report.memory.instance.allocations},
                       {"limitBytes", report.memory.limitBytes},
                       {"allocationsWhileProcessing", report.memory.processing.allocations}};
+    if (report.fusedLatency) {
+        json["fusedLatency"] = {{"nanoseconds", report.fusedLatency->nanoseconds},
+                                {"steadyLatenciesPerSample", report.fusedLatency->steadyLatencies},
+                                {"baselineSteadyLatenciesPerSample", report.fusedLatency->baselineSteadyLatencies},
+                                {"boundLatenciesPerSample", fusedLatenciesBound}};
+    }
+    for (const CallCost &cost : report.callCosts) {
+        json["callCostsBeyondLongBlocks"].push_back({{"blockSize", cost.blockSize}, {"nanoseconds", cost.nanoseconds}});
+    }
     json["designNanoseconds"] = {{"peakFrequency", report.design.peakFrequencyNanoseconds},
                                  {"peakAll", report.design.peakAllNanoseconds},
                                  {"typesZeroToFive", report.design.typesZeroToFiveNanoseconds}};

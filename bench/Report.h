@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "DesignCost.h"
+#include "FusedLatency.h"
 #include "InProcessChecks.h"
 #include "ReferenceAgreement.h"
 
@@ -54,6 +55,22 @@ struct MemoryFigure {
     int64_t limitBytes = 2048;
 };
 
+// The machine's latency of one dependent fused multiply-add, and steady in
+// those latencies per sample.
+struct FusedLatencyFigure {
+    double nanoseconds;
+    double steadyLatencies;         // median of the round-by-round steady / latency
+    double baselineSteadyLatencies; // the same for the baseline; NaN without one
+};
+
+// What a call of `blockSize` samples costs beyond that many samples at the
+// pace of blocks of 4096: the per-call work (entry, poll bookkeeping, the
+// rest test, the kernel's choice, filling and draining the lanes) together.
+struct CallCost {
+    int32_t blockSize;
+    double nanoseconds; // median of the round-by-round figures
+};
+
 struct BenchReport {
     std::string build;
     std::string libraryPath;
@@ -65,6 +82,8 @@ struct BenchReport {
     std::vector<CaseFigure> cases;
     std::vector<TargetFigure> targets;
     MemoryFigure memory;
+    std::optional<FusedLatencyFigure> fusedLatency; // where the processor runs the probe
+    std::vector<CallCost> callCosts;
     double decayTailSkippedShare = 0.0;
     // Decay tail over steady per filtered tail sample: its time over the
     // samples not passed through. NaN when the tail was not timed.

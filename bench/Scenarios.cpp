@@ -1,5 +1,6 @@
 #include "Scenarios.h"
 
+#include "FusedLatency.h"
 #include "Signals.h"
 
 namespace orvane::bench {
@@ -158,6 +159,12 @@ std::vector<TimedCase> Scenarios::cases() {
                                 }});
     }
 
+    // Timed among the others, so that steady over it is taken moments apart.
+    if (inBinary && fusedLatencyProbeRuns()) {
+        all.push_back(TimedCase{"fused-latency", {}, [this] {
+                                    return runFusedChain(static_cast<int64_t>(sizes.segmentSamples) * 4);
+                                }});
+    }
     all.push_back(blockCase("steady", *steady, cursor()));
     if (separateInBinary) all.push_back(inBinaryCase("steady-separate-in-binary", *separateInBinary, cursor()));
     if (fusedInBinary) all.push_back(inBinaryCase("steady-fused-in-binary", *fusedInBinary, cursor()));

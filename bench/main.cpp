@@ -1,6 +1,7 @@
 // orvane-bench: times the module library through the host emulator, side by
 // side with an in-binary reference cascade, in interleaved rounds.
 #include "AllocationCounter.h"
+#include "BenchSettings.h"
 #include "DesignCost.h"
 #include "HostedEqualiser.h"
 #include "InProcessChecks.h"
@@ -60,6 +61,7 @@ const std::map<std::string, std::string> &caseDescriptions() {
     static const std::map<std::string, std::string> descriptions = {
         {"reference", "in-binary cascade, input term added last, blocks of 256"},
         {"reference-input-first", "the same with the input term first"},
+        {"fused-latency", "one fused multiply-add waiting on the one before (ns/sample: its latency)"},
         {"steady", "white noise, five fixed peaking bands, blocks of 256"},
         {"steady-separate-in-binary", "steady through the sample loop linked in, separate cascade kernel"},
         {"steady-fused-in-binary", "steady through the sample loop linked in, fused cascade kernel"},
@@ -92,15 +94,27 @@ constexpr TargetLimit targetLimits[] = {
     {"library steady / reference, AVX2+FMA cpu", "steady", "reference", 0.90, true, true},
     {"separate path (in-binary) / reference", "steady-separate-in-binary", "reference", 1.05, false, false},
     {"fused path (in-binary) / reference", "steady-fused-in-binary", "reference", 0.90, true, true},
+    {"steady in fused multiply-add latencies", "steady", "fused-latency", 2.6, false, true},
     {"decay tail / steady", "decay-tail", "steady", 1.10, false, false},
     {"silence / steady", "silence", "steady", 0.10, false, false},
-    {"automation, peaks and shelves / steady", "automation-peak-shelf", "steady", 3.0, false, false},
-    {"automation, types 0-5 / steady", "automation-types-0-5", "steady", 3.0, false, false},
+    {"automation, peaks and shelves / steady", "automation-peak-shelf", "steady", 2.0, false, false},
+    {"automation, types 0-5 / steady", "automation-types-0-5", "steady", 2.0, false, false},
     {"automation, LFO on one band / steady", "automation-lfo", "steady", 1.30, false, false},
     {"polyphony / steady", "polyphony", "steady", 1.30, false, false},
     {"blocks of 64 / blocks of 4096", "block-64", "block-4096", 1.10, false, false},
+    {"blocks of 16 / steady", "block-16", "steady", 1.40, false, false},
+    {"blocks of 1 / steady", "block-1", "steady", 4.0, false, false},
     {"blocks of 256 / blocks of 4096", "steady", "block-4096", 1.10, false, false},
 };
+
+// Among all the other cases, the voices' data are evicted between timings:
+// there the caches set the polyphony figure more than the module does.
+constexpr double polyphonyLimitInFullRun = 1.6;
+
+double limitOf(const TargetLimit &target, bool fullRun) {
+    if (fullRun && std::string(target.numerator) == "polyphony") return polyphonyLimitInFullRun;
+    return target.limit;
+}
 
 // What the baseline library's twin of a case is called among the timings.
 std::string baselineName(const std::string &name) { return "baseline:" + name; }
@@ -203,8 +217,8 @@ int run(const Options &options) {
     for (const TargetLimit &target : targetLimits) {
         if (byName.count(target.numerator) == 0 || byName.count(target.denominator) == 0) continue;
         const bool applies = !target.needsFused || report.cpuHasAvx2Fma;
-        TargetFigure figure{target.name, ratio(target.numerator, target.denominator), target.limit, target.strict,
-                            applies};
+        TargetFigure figure{target.name, ratio(target.numerator, target.denominator),
+                            limitOf(target, options.only.empty()), target.strict, applies};
         // The baseline's side of a ratio over the in-binary reference keeps
         // the reference; a ratio of in-binary cases has no baseline side.
         const std::string numerator = baselineName(target.numerator), denominator = baselineName(target.denominator);
@@ -214,6 +228,24 @@ int run(const Options &options) {
         report.targets.push_back(figure);
     }
 
+    if (byName.count("fused-latency") != 0) {
+        report.fusedLatency = FusedLatencyFigure{median(byName.at("fused-latency")->nanosecondsPerSample),
+                                                 ratio("steady", "fused-latency"),
+                                                 ratio(baselineName("steady"), "fused-latency")};
+    }
+    if (const auto longBlocks = byName.find("block-4096"); longBlocks != byName.end()) {
+        for (const auto &[name, blockSize] : {std::pair<const char *, int32_t>{"block-1", 1}, {"block-16", 16},
+                                              {"block-64", 64}, {"steady", steadyBlockSize}}) {
+            const auto block = byName.find(name);
+            if (block == byName.end()) continue;
+            std::vector<double> beyond;
+            const std::vector<double> &perSample = block->second->nanosecondsPerSample;
+            for (size_t round = 0; round < perSample.size(); ++round) {
+                beyond.push_back(blockSize * (perSample[round] - longBlocks->second->nanosecondsPerSample[round]));
+            }
+            report.callCosts.push_back(CallCost{blockSize, median(beyond)});
+        }
+    }
     report.decayTailSkippedShare = scenarios.decayTailSkippedShare();
     report.decayTailFilteredToSteady = ratio("decay-tail", "steady") / (1.0 - report.decayTailSkippedShare);
     report.agreement = compareWithReference(library, options.smoke ? 16 : 256);

@@ -36,14 +36,14 @@ void BandFilter::changeType(int32_t type) noexcept {
     recomputeAll = true;
 }
 
-float BandFilter::limitFrequency(float frequency, double radiansPerHertz) noexcept {
+float BandFilter::limitFrequency(float frequency, const double &radiansPerHertz) noexcept {
     const float limited = limit(frequency, minFrequencyHz, maxFrequencyHz);
     const double nyquistLimitHz = maxNyquistFraction * pi / radiansPerHertz;
     if (static_cast<double>(limited) > nyquistLimitHz) return static_cast<float>(nyquistLimitHz);
     return limited;
 }
 
-void BandFilter::computeOmega(float frequency, double radiansPerHertz) noexcept {
+void BandFilter::computeOmega(float frequency, const double &radiansPerHertz) noexcept {
     omega = static_cast<double>(frequency) * radiansPerHertz;
     sineAndCosine(omega, sinOmega, cosOmega);
 }
@@ -56,7 +56,8 @@ void BandFilter::computeAmplitude(float gain) noexcept {
     amplitude = powerOfTen(static_cast<double>(gain) * 0.025);
 }
 
-void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain, double radiansPerHertz) noexcept {
+void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain,
+                        const double &radiansPerHertz) noexcept {
     const int32_t wideType = type;
     if (wideType != currentType) changeType(wideType);
 
@@ -75,7 +76,7 @@ void BandFilter::design(int16_t type, float frequency, float bandwidth, float ga
 // Repeats only the costly work whose input changed. Each test compares the
 // argument as passed with the limited value cached from the last design.
 void BandFilter::designCached(float frequency, float bandwidth, float gain, bool shelf,
-                              double radiansPerHertz) noexcept {
+                              const double &radiansPerHertz) noexcept {
     bool changed = true;
     if (recomputeAll || frequency != cachedFrequency) {
         cachedFrequency = limitFrequency(frequency, radiansPerHertz);

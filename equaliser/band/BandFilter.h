@@ -16,7 +16,12 @@ public:
     // type is the 16-bit choice value, frequency in Hz, bandwidth in octaves,
     // gain in dB; radiansPerHertz is 2π over the sample rate of the band's own
     // instance. Never fails: out-of-range inputs are limited.
-    void design(int16_t type, float frequency, float bandwidth, float gain, double radiansPerHertz) noexcept;
+    //
+    // The rate goes by reference, here and below: by value, the 32-bit
+    // build's callers write the double to the stack as two 4-byte halves,
+    // which the callee's one 8-byte load cannot take from the store buffer;
+    // it waited for them at every call, and automation cost a quarter to a third more.
+    void design(int16_t type, float frequency, float bandwidth, float gain, const double &radiansPerHertz) noexcept;
 
     // One Direct Form I output, summed in the order the sample loop uses too.
     // The input term goes last: in a cascade it is the one that waits on the
@@ -63,11 +68,12 @@ public:
 
 private:
     void changeType(int32_t type) noexcept;
-    static float limitFrequency(float frequency, double radiansPerHertz) noexcept;
-    void computeOmega(float frequency, double radiansPerHertz) noexcept;
+    static float limitFrequency(float frequency, const double &radiansPerHertz) noexcept;
+    void computeOmega(float frequency, const double &radiansPerHertz) noexcept;
     void computeAlpha(double bandwidth) noexcept;
     void computeAmplitude(float gain) noexcept;
-    void designCached(float frequency, float bandwidth, float gain, bool shelf, double radiansPerHertz) noexcept;
+    void designCached(float frequency, float bandwidth, float gain, bool shelf,
+                      const double &radiansPerHertz) noexcept;
     void computeCoefficients(bool rateUsable) noexcept;
     void passThrough() noexcept;
     void takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept;
