@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +38,11 @@ extern "C" void removePendingAndDie(int signalNumber) {
     std::raise(signalNumber);
 }
 
+// Batches render in threads; the handler reads the slots without it.
+std::mutex pendingLock;
+
 void installSignalCleanup() {
+    const std::lock_guard<std::mutex> hold(pendingLock);
     static bool installed = false;
     if (installed)
         return;
@@ -50,6 +55,7 @@ void installSignalCleanup() {
 }
 
 int registerPending(const std::string &path) {
+    const std::lock_guard<std::mutex> hold(pendingLock);
     if (path.size() >= pendingPathLength)
         return -1;
     for (int slot = 0; slot < pendingSlots; ++slot) {

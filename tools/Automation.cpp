@@ -70,20 +70,20 @@ std::vector<std::pair<double, double>> readBreakpoints(const std::string &path, 
 
 } // namespace
 
-const char *controlName(AutomatedControl control) {
+const char *controlName(AutomatedControl control, bool widthAsQ) {
     switch (control) {
     case AutomatedControl::Frequency: return "freq";
     case AutomatedControl::Gain: return "gain";
-    case AutomatedControl::Bandwidth: return "bw";
+    case AutomatedControl::Bandwidth: return widthAsQ ? "q" : "bw";
     }
     return "?";
 }
 
-const char *controlUnit(AutomatedControl control) {
+const char *controlUnit(AutomatedControl control, bool widthAsQ) {
     switch (control) {
     case AutomatedControl::Frequency: return " Hz";
     case AutomatedControl::Gain: return " dB";
-    case AutomatedControl::Bandwidth: return " octaves";
+    case AutomatedControl::Bandwidth: return widthAsQ ? "" : " octaves";
     }
     return "";
 }
@@ -145,8 +145,31 @@ Automation Automation::parse(const std::string &option) {
         return automation;
     }
     automation.shape = Shape::Breakpoints;
-    automation.points = readBreakpoints(curve, context);
+    automation.breakpointPath = curve;
     return automation;
+}
+
+void Automation::readBreakpointFile() {
+    if (shape == Shape::Breakpoints && points.empty())
+        points = readBreakpoints(breakpointPath, "--automate " + spelling);
+}
+
+std::string Automation::describe(double bandValue, bool widthAsQ) const {
+    const std::string name = controlName(which, widthAsQ);
+    const std::string unit = controlUnit(which, widthAsQ);
+    switch (shape) {
+    case Shape::Ramp:
+        return name + " " + formatNumber(from) + "\u2192" + formatNumber(to) + unit + (exponential ? " exp" : "");
+    case Shape::Lfo:
+        return name + " " + formatNumber(bandValue) + "\u00b1" + formatNumber(depth) + unit + " at " +
+               formatNumber(rateHz) + " Hz";
+    case Shape::Breakpoints: {
+        const ValueRange range = extent(bandValue);
+        return name + " " + formatNumber(range.low) + " to " + formatNumber(range.high) + unit + " from " +
+               breakpointPath;
+    }
+    }
+    return name;
 }
 
 double Automation::valueAt(int64_t frame, double sampleRate, int64_t totalFrames, double staticValue) const {

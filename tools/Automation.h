@@ -21,8 +21,17 @@ enum class AutomatedControl { Frequency, Gain, Bandwidth };
 
 class Automation {
 public:
-    // One --automate argument; a breakpoint file is read now. Throws ToolError.
+    // One --automate argument, its syntax only. Throws ToolError.
     static Automation parse(const std::string &option);
+    // Reads the breakpoint file a curve names, if any. Throws ToolError.
+    void readBreakpointFile();
+
+    // A ramp or a breakpoint file replaces the band's own value; an LFO
+    // swings around it.
+    bool usesBandValue() const { return shape == Shape::Lfo; }
+    // The curve in a few words for the summary: "gain 1→2 dB". widthAsQ:
+    // the band is a shelf, whose width is a Q.
+    std::string describe(double bandValue, bool widthAsQ = false) const;
 
     int band() const { return bandIndex; } // 0 to 4
     AutomatedControl control() const { return which; }
@@ -45,11 +54,13 @@ private:
     double from = 0.0, to = 0.0;
     bool exponential = false;
     double rateHz = 0.0, depth = 0.0;
+    std::string breakpointPath;
     std::vector<std::pair<double, double>> points; // seconds, value; ascending in time
 };
 
-// The key's name and unit, for messages: "freq", " Hz".
-const char *controlName(AutomatedControl control);
-const char *controlUnit(AutomatedControl control);
+// The key's name and unit, for messages: "freq", " Hz"; a shelf's width is
+// "q", without a unit.
+const char *controlName(AutomatedControl control, bool widthAsQ = false);
+const char *controlUnit(AutomatedControl control, bool widthAsQ = false);
 
 } // namespace orvane::tool

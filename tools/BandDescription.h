@@ -9,6 +9,11 @@
 
 namespace orvane::tool {
 
-std::string describeBand(const BandDesign &design);
+// Controls an automation curve drives, which the summary shows as curves.
+struct ControlsShownElsewhere {
+    bool frequency = false, gain = false, width = false;
+};
+
+std::string describeBand(const BandDesign &design, ControlsShownElsewhere elsewhere = {});
 
 } // namespace orvane::tool

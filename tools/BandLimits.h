@@ -28,6 +28,11 @@ ValueRange gainRange();
 // design stops being finite at this frequency for the other types.
 ValueRange bandwidthRange(int16_t typeValue, double frequencyHz, double sampleRate);
 bool usesGain(int16_t typeValue);
+// The shelves take their width as Q (the design divides by it where the
+// textbook divides by Q), so it is named and shown as Q for them.
+bool widthIsQ(int16_t typeValue);
+// " octaves", or "" for a width that is a Q.
+const char *widthUnit(int16_t typeValue);
 
 // The value a control stream delivers: a tenth as a float, times ten as a float.
 double asDesigned(double value);

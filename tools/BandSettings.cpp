@@ -18,7 +18,8 @@ namespace orvane::tool {
 const char *const bandSettingKeysHelp =
     "type = Peak, LoShelf, HiShelf, LoPass, HiPass, BandPass1, BandPass2, Notch or AllPass; "
     "freq (or frequency_hz) 10 to 20000 Hz and below 0.95 of Nyquist; gain (or gain_db) -20 to 20 dB; "
-    "bw (or bandwidth_octaves) 0.001 to 20 octaves, or q instead of bw";
+    "bw (or bandwidth_octaves) 0.001 to 20 octaves, or q instead of bw; the shelves take their width as a Q, "
+    "0.001 to 20, given as q or bw";
 
 namespace {
 

@@ -18,14 +18,16 @@ double Quantiser::nextUniform() {
 }
 
 int32_t Quantiser::quantise(double x, bool &clipped) {
+    clipped = false;
+    if (!std::isfinite(x))
+        return 0; // counted apart as not finite, and written as silence
     double scaled = x * steps;
     if (dithered)
         scaled += nextUniform() + nextUniform(); // the sum of two is triangular over ±1 step
     double step = std::nearbyint(scaled); // ties to even, so ties do not lean either way
-    clipped = false;
-    if (!(step <= static_cast<double>(highest))) { // NaN included; the caller counts those apart
-        clipped = !std::isnan(step);
-        step = std::isnan(step) ? 0.0 : static_cast<double>(highest);
+    if (step > static_cast<double>(highest)) {
+        clipped = true;
+        step = static_cast<double>(highest);
     } else if (step < -static_cast<double>(highest) - 1.0) {
         clipped = true;
         step = -static_cast<double>(highest) - 1.0;

@@ -14,7 +14,8 @@ public:
     Quantiser(int bits, bool dither, uint32_t seed);
 
     // The nearest step to x (full scale ±1) after dither, at 32-bit scale as
-    // libsndfile takes integers. Sets clipped when x lay beyond the rails.
+    // libsndfile takes integers. Sets clipped when x lay beyond the rails;
+    // an x that is not finite becomes 0.
     int32_t quantise(double x, bool &clipped);
 
     int bits() const { return width; }

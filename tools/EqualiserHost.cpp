@@ -16,8 +16,6 @@ std::unique_ptr<host::ModuleInstance> makeInstance(const host::ModuleLibrary &li
     }
 }
 
-// What travels on a control stream: the module multiplies it by ten again.
-float controlSample(double designValue) { return static_cast<float>(designValue / 10.0); }
 
 } // namespace
 
@@ -37,9 +35,9 @@ EqualiserHost::EqualiserHost(const host::ModuleLibrary &library, double sampleRa
     for (int band = 0; band < equaliserBandCount; ++band) {
         const auto &numbers = pins->band(band);
         const BandDesign &design = bandDesign[band];
-        instance->fill(numbers.frequency, controlSample(design.frequencyHz));
-        instance->fill(numbers.gain, controlSample(design.gainDb));
-        instance->fill(numbers.bandwidth, controlSample(design.bandwidthOctaves));
+        instance->fill(numbers.frequency, host::controlSample(design.frequencyHz));
+        instance->fill(numbers.gain, host::controlSample(design.gainDb));
+        instance->fill(numbers.bandwidth, host::controlSample(design.bandwidthOctaves));
         instance->setChoice(numbers.type, design.typeValue);
     }
     inputBuffer = instance->buffer(pins->input());

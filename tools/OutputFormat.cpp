@@ -2,6 +2,7 @@
 
 #include "SoundFile.h"
 #include "StandardStreams.h"
+#include "NumberText.h"
 #include "ToolError.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 
 namespace orvane::tool {
 
-const char *const outputFormatNames = "wav, flac, aiff, au, raw, w64, caf, rf64";
+const char *const outputFormatNames = "wav, flac, aiff, au, raw, w64, caf, rf64, ogg, opus, mp3";
 
 namespace {
 
@@ -19,6 +20,7 @@ struct Container {
     std::string_view name; // as --format takes it
     int majorFormat;
     std::string_view extensions[3];
+    int lossySubtype = 0; // the one encoding of a lossy format; 0 for PCM containers
 };
 
 constexpr Container containers[] = {
@@ -26,8 +28,19 @@ constexpr Container containers[] = {
     {"aiff", SF_FORMAT_AIFF, {"aiff", "aif", "aifc"}}, {"au", SF_FORMAT_AU, {"au", "snd"}},
     {"raw", SF_FORMAT_RAW, {"raw", "pcm"}},    {"w64", SF_FORMAT_W64, {"w64"}},
     {"caf", SF_FORMAT_CAF, {"caf"}},           {"rf64", SF_FORMAT_RF64, {"rf64"}},
-    {"ogg", SF_FORMAT_OGG, {"ogg", "oga"}},
+    {"ogg", SF_FORMAT_OGG, {"ogg", "oga"}, SF_FORMAT_VORBIS},
+    {"opus", SF_FORMAT_OGG, {"opus"}, SF_FORMAT_OPUS},
+    {"mp3", SF_FORMAT_MPEG, {"mp3"}, SF_FORMAT_MPEG_LAYER_III},
 };
+
+// libsndfile is built with or without each lossy encoder: ask it.
+bool libraryWrites(const Container &container) {
+    SF_INFO probe{};
+    probe.samplerate = 48000;
+    probe.channels = 1;
+    probe.format = container.majorFormat | (container.lossySubtype != 0 ? container.lossySubtype : SF_FORMAT_PCM_16);
+    return sf_format_check(&probe) != 0;
+}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -37,7 +50,7 @@ std::string lowerCase(std::string text) {
 
 const Container *byName(const std::string &name) {
     for (const Container &container : containers)
-        if (container.name == name && container.majorFormat != SF_FORMAT_OGG)
+        if (container.name == name)
             return &container;
     return nullptr;
 }
@@ -68,11 +81,60 @@ int subtypeFor(const std::string &bits, int majorFormat) {
     if (bits == "float")
         return SF_FORMAT_FLOAT;
     if (!bits.empty())
-        throw ToolError("--bits: '" + bits + "' is not one of 16, 24, 32 or float");
+        throw UsageError("--bits: '" + bits + "' is not one of 16, 24, 32 or float");
     return majorFormat == SF_FORMAT_FLAC ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
 }
 
+// Why libsndfile refused a combination, in the terms of the options that change it.
+std::string formatLimitReason(const SF_INFO &format) {
+    SF_INFO other = format;
+    for (int subtype : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT}) {
+        other.format = (format.format & SF_FORMAT_TYPEMASK) | subtype;
+        if (sf_format_check(&other))
+            return "; it takes other --bits";
+    }
+    other.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    if (!sf_format_check(&other))
+        return "; no format takes that rate and channel count";
+    return "; that format cannot hold this rate or channel count, choose another --format";
+}
+
 } // namespace
+
+void checkOutputRequest(const OutputRequest &request) {
+    const Container *chosen = nullptr;
+    if (!request.formatName.empty()) {
+        chosen = byName(lowerCase(request.formatName));
+        if (chosen == nullptr)
+            throw UsageError("--format: '" + request.formatName + "' is not one of " + outputFormatNames);
+        if (chosen->lossySubtype != 0 && !request.bits.empty())
+            throw UsageError("--bits: " + std::string(chosen->name) + " has no sample width to choose");
+    }
+    if (!request.bits.empty())
+        subtypeFor(request.bits, 0);
+    if (!request.quality.empty()) {
+        const double quality = parseFiniteNumber(request.quality, "--quality");
+        if (quality < 0.0 || quality > 10.0)
+            throw UsageError("--quality: " + request.quality + " is outside 0 to 10");
+        if (chosen != nullptr && chosen->lossySubtype == 0)
+            throw UsageError("--quality: " + std::string(chosen->name) + " is lossless; only ogg, opus and mp3 take a quality");
+    }
+}
+
+double encodingQuality(const OutputRequest &request) {
+    return request.quality.empty() ? -1.0 : parseFiniteNumber(request.quality, "--quality") / 10.0;
+}
+
+bool streamsToPipe(int format) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_AU:
+    case SF_FORMAT_RAW:
+    case SF_FORMAT_FLAC:
+    case SF_FORMAT_OGG:
+    case SF_FORMAT_MPEG: return true;
+    default: return false;
+    }
+}
 
 int integerBits(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
@@ -92,10 +154,11 @@ SF_INFO chooseOutputFormat(const SF_INFO &input, const std::string &outputPath, 
     const std::string shown = toStream ? std::string("standard output") : "output " + outputPath;
 
     int majorFormat = 0;
+    const Container *chosen = nullptr;
     if (!request.formatName.empty()) {
-        const Container *chosen = byName(lowerCase(request.formatName));
+        chosen = byName(lowerCase(request.formatName));
         if (chosen == nullptr)
-            throw ToolError("--format: '" + request.formatName + "' is not one of " + outputFormatNames);
+            throw UsageError("--format: '" + request.formatName + "' is not one of " + outputFormatNames);
         majorFormat = chosen->majorFormat;
         if (request.keepInputFormat && family(input.format & SF_FORMAT_TYPEMASK) != majorFormat)
             throw ToolError("--format " + request.formatName + " contradicts --keep-format (the input is " +
@@ -103,6 +166,7 @@ SF_INFO chooseOutputFormat(const SF_INFO &input, const std::string &outputPath, 
     } else if (request.keepInputFormat) {
         majorFormat = input.format & SF_FORMAT_TYPEMASK;
     } else if (named != nullptr) {
+        chosen = named;
         majorFormat = named->majorFormat;
     } else if (toStream) {
         throw ToolError("standard output: give --format (" + std::string(outputFormatNames) +
@@ -113,7 +177,8 @@ SF_INFO chooseOutputFormat(const SF_INFO &input, const std::string &outputPath, 
     }
 
     if (!toStream) {
-        if (named != nullptr && family(named->majorFormat) != family(majorFormat))
+        if (named != nullptr && (family(named->majorFormat) != family(majorFormat) ||
+                                 (chosen != nullptr && named->lossySubtype != chosen->lossySubtype)))
             throw ToolError(shown + ": a ." + extension + " name would misrepresent the " +
                             describeFormat(majorFormat | SF_FORMAT_PCM_16).substr(
                                 0, describeFormat(majorFormat | SF_FORMAT_PCM_16).find(',')) +
@@ -128,14 +193,25 @@ SF_INFO chooseOutputFormat(const SF_INFO &input, const std::string &outputPath, 
     format.channels = input.channels;
     const int keptSubtype = input.format & SF_FORMAT_SUBMASK;
     const bool keepSubtype = request.keepInputFormat && request.bits.empty();
-    format.format = majorFormat | (keepSubtype ? keptSubtype : subtypeFor(request.bits, majorFormat));
+    if (!request.quality.empty() && (chosen == nullptr || chosen->lossySubtype == 0))
+        throw UsageError("--quality: " + shown + " is lossless; only ogg, opus and mp3 take a quality");
+    if (chosen != nullptr && chosen->lossySubtype != 0) {
+        if (!request.bits.empty())
+            throw UsageError("--bits: " + std::string(chosen->name) + " has no sample width to choose");
+        if (!libraryWrites(*chosen))
+            throw ToolError("cannot write " + std::string(chosen->name) + ": this libsndfile (" + sf_version_string() +
+                            ") was built without its encoder");
+        format.format = majorFormat | chosen->lossySubtype;
+    } else {
+        format.format = majorFormat | (keepSubtype ? keptSubtype : subtypeFor(request.bits, majorFormat));
+    }
     if (!sf_format_check(&format)) {
         if (keepSubtype)
             throw ToolError("cannot write the input's format (" + describeFormat(input.format) +
                             "); leave out --keep-format or give --bits");
         throw ToolError("cannot write " + describeFormat(format.format) + " with " +
                         std::to_string(format.channels) + " channel" + (format.channels == 1 ? "" : "s") +
-                        " at " + std::to_string(format.samplerate) + " Hz; choose other --bits or --format");
+                        " at " + std::to_string(format.samplerate) + " Hz" + formatLimitReason(format));
     }
     return format;
 }

@@ -13,10 +13,22 @@
 namespace orvane::tool {
 
 struct OutputRequest {
-    std::string formatName; // wav, flac, aiff, au, raw, w64, caf, rf64; empty: from the name
+    std::string formatName; // as outputFormatNames; empty: from the name
     std::string bits;       // 16, 24, 32 or float; empty: see above
     bool keepInputFormat = false;
+    std::string quality;    // 0 to 10 for the lossy formats; empty: the encoder's default
 };
+
+// The options' own values, before any file is looked at: a --format or
+// --bits outside their lists, --bits or --quality where the format has no
+// such thing, a format this libsndfile cannot write. Throws UsageError.
+void checkOutputRequest(const OutputRequest &request);
+
+// --quality as libsndfile takes it (0 to 1), or -1 when not given.
+double encodingQuality(const OutputRequest &request);
+
+// True for the containers written front to back, which can stream into a pipe.
+bool streamsToPipe(int format);
 
 // Same rate and channels as the input. outputPath "-" is standard output.
 // Throws ToolError naming what to change.

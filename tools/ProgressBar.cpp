@@ -14,9 +14,9 @@ constexpr auto redrawInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-ProgressBar::ProgressBar(int64_t totalWork, bool enabled)
-    : total(totalWork), active(enabled && totalWork > 0 && isatty(STDERR_FILENO) != 0),
-      lastDraw(std::chrono::steady_clock::now()) {}
+ProgressBar::ProgressBar(int64_t totalWork, double sampleRate, bool enabled)
+    : total(totalWork), rate(sampleRate), active(enabled && totalWork > 0 && isatty(STDERR_FILENO) != 0),
+      lastDraw(std::chrono::steady_clock::now()), started(lastDraw) {}
 
 ProgressBar::~ProgressBar() { clear(); }
 
@@ -34,7 +34,12 @@ void ProgressBar::draw(int64_t done) {
     const double fraction = done >= total ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
     const int filled = static_cast<int>(fraction * barWidth);
     const std::string bar = std::string(filled, '#') + std::string(barWidth - filled, '-');
-    std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), static_cast<int>(fraction * 100.0));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double speed = elapsed > 0.0 ? static_cast<double>(done) / rate / elapsed : 0.0;
+    const double left = done > 0 ? elapsed * static_cast<double>(total - done) / static_cast<double>(done) : 0.0;
+    const auto seconds = static_cast<long long>(left + 0.5);
+    std::fprintf(stderr, "\r[%s] %3d%% %5.0fx real time, %lld:%02lld left ", bar.c_str(),
+                 static_cast<int>(fraction * 100.0), speed, seconds / 60, seconds % 60);
     std::fflush(stderr);
     drawn = true;
 }
@@ -42,7 +47,7 @@ void ProgressBar::draw(int64_t done) {
 void ProgressBar::clear() {
     if (!drawn)
         return;
-    std::fprintf(stderr, "\r%*s\r", barWidth + 8, "");
+    std::fprintf(stderr, "\r%*s\r", barWidth + 40, "");
     std::fflush(stderr);
     drawn = false;
 }

@@ -1,5 +1,6 @@
-// A one-line progress bar on standard error, redrawn at most a few times a
-// second; silent unless standard error is a terminal.
+// A one-line progress bar on standard error with the speed and the time
+// left, redrawn at most a few times a second; silent unless standard error
+// is a terminal.
 #pragma once
 
 #include <chrono>
@@ -10,7 +11,8 @@ namespace orvane::tool {
 class ProgressBar {
 public:
     // enabled: the caller's judgement that the job is long enough to show.
-    ProgressBar(int64_t total, bool enabled);
+    // total and done count frames; rate is frames per second of audio.
+    ProgressBar(int64_t total, double rate, bool enabled);
     ~ProgressBar(); // clears the line if it was drawn
 
     void update(int64_t done);
@@ -20,9 +22,11 @@ private:
     void clear();
 
     int64_t total;
+    double rate;
     bool active;
     bool drawn = false;
     std::chrono::steady_clock::time_point lastDraw;
+    std::chrono::steady_clock::time_point started;
 };
 
 } // namespace orvane::tool

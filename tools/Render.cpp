@@ -10,6 +10,7 @@
 #include "StandardStreams.h"
 #include "ToolError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr double progressWorthSeconds = 60.0;
 
-float controlSample(double designValue) { return static_cast<float>(designValue / 10.0); }
-
 // The automated controls of one render: each curve checked against what the
 // module takes, then written into every channel's control stream block by block.
 class AutomatedStreams {
@@ -35,13 +34,15 @@ public:
         : design(bands), sampleRate(rate), totalFrames(length) {
         for (const Automation &curve : curves) {
             const BandDesign &band = design[curve.band()];
-            const std::string what = "band " + std::to_string(curve.band() + 1) + ": " + controlName(curve.control()) +
-                                     " automation " + curve.text();
+            const bool asQ = widthIsQ(band.typeValue);
+            const std::string unit = controlUnit(curve.control(), asQ);
+            const std::string what = "band " + std::to_string(curve.band() + 1) + ": " +
+                                     controlName(curve.control(), asQ) + " automation " + curve.text();
             if (curve.needsLength() && (totalFrames <= 0 || totalFrames >= SF_COUNT_MAX))
                 throw ToolError(what + ": a ramp over the file needs the input's length, which is unknown");
             if (curve.control() == AutomatedControl::Gain && !usesGain(band.typeValue))
                 throw ToolError(what + ": a " + band.typeName + " band takes no gain");
-            if (curve.control() == AutomatedControl::Bandwidth && band.q)
+            if (curve.control() == AutomatedControl::Bandwidth && band.q && !asQ)
                 throw ToolError(what + ": the band's width is given as q; give it as bw to automate it");
             Stream stream{&curve, staticValue(curve), rangeFor(curve)};
             stream.clamp = clamp;
@@ -49,13 +50,12 @@ public:
             const bool outside = asDesigned(reached.low) < stream.range.low || asDesigned(reached.high) > stream.range.high;
             if (outside && !clamp)
                 throw ToolError(what + " reaches " + formatNumber(reached.low) + " to " + formatNumber(reached.high) +
-                                controlUnit(curve.control()) + ", outside " + formatNumber(stream.range.low) + " to " +
-                                formatNumber(stream.range.high) + controlUnit(curve.control()) +
-                                "; pass --clamp to limit it");
+                                unit + ", outside " + formatNumber(stream.range.low) + " to " +
+                                formatNumber(stream.range.high) + unit + "; pass --clamp to limit it");
             if (outside)
                 notes.push_back(what + " reaches " + formatNumber(reached.low) + " to " + formatNumber(reached.high) +
-                                controlUnit(curve.control()) + " and is limited to " + formatNumber(stream.range.low) +
-                                " to " + formatNumber(stream.range.high) + controlUnit(curve.control()));
+                                unit + " and is limited to " + formatNumber(stream.range.low) + " to " +
+                                formatNumber(stream.range.high) + unit);
             if (curve.control() == AutomatedControl::Frequency && band.q) {
                 // A Q holds its meaning as the frequency moves: the octaves follow.
                 const ValueRange limits = bandwidthRange(band.typeValue, band.frequencyHz, sampleRate);
@@ -83,13 +83,13 @@ public:
                 double value = curve.valueAt(first + i, sampleRate, totalFrames, stream.staticValue);
                 if (stream.clamp)
                     value = std::min(std::max(value, stream.range.low), stream.range.high);
-                values[i] = controlSample(value);
+                values[i] = host::controlSample(value);
                 if (stream.followingWidth) {
                     const ValueRange limits = bandwidthRange(band.typeValue, band.frequencyHz, sampleRate);
                     double width = bandwidthFromQ(band.typeValue, *band.q, asDesigned(value), sampleRate);
                     if (stream.clamp)
                         width = std::min(std::max(width, limits.low), limits.high);
-                    widths[i] = controlSample(width);
+                    widths[i] = host::controlSample(width);
                 }
             }
             for (auto &host : hosts) {
@@ -148,25 +148,39 @@ private:
 };
 
 // Where the rendered file goes: beside its target until complete, or to
-// standard output, through a spool file when that is a pipe.
+// standard output, as it is written where the format streams, else through
+// a spool file once complete.
 class RenderTarget {
 public:
-    RenderTarget(const std::string &outputPath, const SF_INFO &format)
-        : toStream(isStandardStream(outputPath)) {
-        if (toStream) {
-            stream = standardOutputTarget();
-            const int forLibrary = dup(stream.descriptor);
-            if (!stream.spooled) {
-                ::close(stream.descriptor);
-                stream.descriptor = -1;
-            }
-            sound.emplace(SoundFile::openForWriting(forLibrary, format, "standard output"));
-        } else {
+    RenderTarget(const std::string &outputPath, const SF_INFO &format) {
+        if (!isStandardStream(outputPath)) {
             file.emplace(outputPath);
             sound.emplace(SoundFile::openForWriting(file->path(), format, outputPath));
+            return;
         }
+        const std::string shown = "standard output";
+        if (!isRegularFile(STDOUT_FILENO) && streamsToPipe(format.format)) {
+            const int kind = format.format & SF_FORMAT_TYPEMASK;
+            if (kind == SF_FORMAT_AU || kind == SF_FORMAT_RAW) {
+                // libsndfile writes these into a pipe itself, AU with its "length unknown".
+                const int forLibrary = dup(STDOUT_FILENO);
+                sound.emplace(SoundFile::openForWriting(forLibrary, format, shown));
+            } else {
+                pipe.emplace(STDOUT_FILENO);
+                sound.emplace(SoundFile::openForWriting(*pipe, format, shown));
+            }
+            return;
+        }
+        stream = standardOutputTarget();
+        const int forLibrary = dup(stream.descriptor);
+        if (!stream.spooled) {
+            ::close(stream.descriptor);
+            stream.descriptor = -1;
+        }
+        sound.emplace(SoundFile::openForWriting(forLibrary, format, shown));
     }
     ~RenderTarget() {
+        sound.reset();
         if (stream.descriptor >= 0)
             ::close(stream.descriptor);
     }
@@ -177,6 +191,8 @@ public:
 
     void finish() {
         sound->close();
+        if (pipe && !pipe->error().empty())
+            throw ToolError("error writing standard output: " + pipe->error());
         if (file)
             file->commit();
         else if (stream.spooled)
@@ -184,43 +200,78 @@ public:
     }
 
 private:
-    bool toStream;
     StandardOutputTarget stream;
     std::optional<AtomicOutputFile> file;
-    std::optional<SoundFile> sound;
+    std::optional<StreamingOutput> pipe;
+    std::optional<SoundFile> sound; // last: closed before what it writes into
 };
 
-} // namespace
+// What a render has settled before it writes: the open input, the format
+// written, one module instance per channel, and the checked curves.
+struct PreparedRender {
+    SoundFile input;
+    SF_INFO format{};
+    std::vector<std::unique_ptr<EqualiserHost>> hosts;
+    RenderSummary summary;
+    std::optional<AutomatedStreams> automation;
+};
 
-RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &library) {
-    SoundFile input = SoundFile::openForReading(request.inputPath);
+PreparedRender prepare(const RenderRequest &request, const host::ModuleLibrary &library) {
+    const bool lengthNeeded = std::any_of(request.automation.begin(), request.automation.end(),
+                                          [](const Automation &curve) { return curve.needsLength(); });
+    PreparedRender prepared{SoundFile::openForReading(request.inputPath, request.raw, lengthNeeded)};
     if (!isStandardStream(request.inputPath) && !isStandardStream(request.outputPath) &&
         sameFile(request.inputPath, request.outputPath))
         throw ToolError("output " + request.outputPath + " is the input file; choose another name");
     std::error_code status;
     if (!isStandardStream(request.outputPath) && std::filesystem::is_directory(request.outputPath, status))
         throw ToolError("output " + request.outputPath + " is a directory");
-    const SF_INFO &inputInfo = input.info();
-    const SF_INFO format = chooseOutputFormat(inputInfo, request.outputPath, request.output);
+    const SF_INFO &inputInfo = prepared.input.info();
+    prepared.format = chooseOutputFormat(inputInfo, request.outputPath, request.output);
 
+    for (int channel = 0; channel < inputInfo.channels; ++channel)
+        prepared.hosts.push_back(std::make_unique<EqualiserHost>(library, inputInfo.samplerate, request.blockSize,
+                                                                 request.settings, request.clamp));
+    RenderSummary &summary = prepared.summary;
+    summary.channels = inputInfo.channels;
+    summary.sampleRate = inputInfo.samplerate;
+    summary.outputFormat = describeFormat(prepared.format.format);
+    summary.design = prepared.hosts.front()->design();
+    summary.limitNotes = prepared.hosts.front()->limitNotes();
+    prepared.automation.emplace(request.automation, summary.design, inputInfo.samplerate, inputInfo.frames,
+                                request.clamp, summary.limitNotes);
+    return prepared;
+}
+
+} // namespace
+
+void checkRender(const RenderRequest &request, const host::ModuleLibrary &library) {
+    const PreparedRender prepared = prepare(request, library);
+    if (isStandardStream(request.outputPath))
+        return;
+    // The trial file is unnamed or removed, and the target stays as it was.
+    AtomicOutputFile trial(request.outputPath);
+    // An encoder refuses some rates (Opus) only when opened.
+    const int container = prepared.format.format & SF_FORMAT_TYPEMASK;
+    if (container == SF_FORMAT_OGG || container == SF_FORMAT_MPEG)
+        SoundFile::openForWriting(trial.path(), prepared.format, request.outputPath).close();
+}
+
+RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &library) {
+    PreparedRender prepared = prepare(request, library);
+    SoundFile &input = prepared.input;
+    const SF_INFO &inputInfo = input.info();
+    const SF_INFO &format = prepared.format;
     const int channels = inputInfo.channels;
     const int32_t blockSize = request.blockSize;
-    std::vector<std::unique_ptr<EqualiserHost>> hosts;
-    for (int channel = 0; channel < channels; ++channel)
-        hosts.push_back(std::make_unique<EqualiserHost>(library, inputInfo.samplerate, blockSize, request.settings,
-                                                        request.clamp));
-
-    RenderSummary summary;
-    summary.channels = channels;
-    summary.sampleRate = inputInfo.samplerate;
-    summary.outputFormat = describeFormat(format.format);
-    summary.design = hosts.front()->design();
-    summary.limitNotes = hosts.front()->limitNotes();
-    AutomatedStreams automation(request.automation, summary.design, inputInfo.samplerate, inputInfo.frames,
-                                request.clamp, summary.limitNotes);
+    auto &hosts = prepared.hosts;
+    RenderSummary summary = std::move(prepared.summary);
+    AutomatedStreams &automation = *prepared.automation;
 
     RenderTarget target(request.outputPath, format);
     SoundFile &output = target.output();
+    if (const double quality = encodingQuality(request.output); quality >= 0.0)
+        output.setEncodingQuality(quality);
     const int bits = integerBits(format.format);
     const bool floatOutput = isFloatFormat(format.format);
     if (!floatOutput && bits == 0)
@@ -232,7 +283,7 @@ RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &li
     const double gain = std::pow(10.0, request.gainDb / 20.0);
 
     const bool lengthKnown = inputInfo.frames > 0 && inputInfo.frames < SF_COUNT_MAX;
-    ProgressBar progress(lengthKnown ? inputInfo.frames : 0,
+    ProgressBar progress(lengthKnown ? inputInfo.frames : 0, inputInfo.samplerate,
                          request.showProgress &&
                              static_cast<double>(inputInfo.frames) >= progressWorthSeconds * inputInfo.samplerate);
 
@@ -259,6 +310,13 @@ RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &li
             for (std::size_t i = 0; i < count; ++i)
                 interleaved[i] = static_cast<float>(interleaved[i] * gain);
         signal.observe(interleaved.data(), frames, channels, summary.frames);
+        // Integer formats have no NaN: the warning says these become silence.
+        // The quantiser does it for the widths it rounds; libsndfile's own
+        // conversions need it done here.
+        if (!floatOutput && bits == 0)
+            for (std::size_t i = 0; i < count; ++i)
+                if (!std::isfinite(interleaved[i]))
+                    interleaved[i] = 0.0f;
         if (bits > 0) {
             int64_t clipped = 0;
             for (std::size_t i = 0; i < count; ++i) {

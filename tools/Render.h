@@ -10,6 +10,7 @@
 #include "EqualiserPins.h"
 #include "ModuleLibrary.h"
 #include "OutputFormat.h"
+#include "RawInput.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,7 @@ struct RenderRequest {
     double gainDb = 0.0;  // after the equaliser
     bool clamp = false;   // limit values the module would limit, and say so
     bool showProgress = true; // on a terminal, for long files
+    RawInput raw;             // how to read headerless input
 };
 
 struct RenderSummary {
@@ -44,5 +46,11 @@ struct RenderSummary {
 
 // Throws ToolError for every failure; the output then stays as it was.
 RenderSummary render(const RenderRequest &request, const host::ModuleLibrary &library);
+
+// Everything render() checks before it writes the first sample, without
+// writing: the input, the output's name and format, and the settings and
+// curves at the input's rate. Throws ToolError. Not for standard input,
+// which can be read only once.
+void checkRender(const RenderRequest &request, const host::ModuleLibrary &library);
 
 } // namespace orvane::tool

@@ -11,4 +11,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A command line that cannot be run as given: a malformed or out-of-range
+// option value, or options that contradict each other. Exit status 2.
+class UsageError : public ToolError {
+public:
+    using ToolError::ToolError;
+};
+
 } // namespace orvane::tool

@@ -2,13 +2,15 @@
 // library exactly as a host drives it.
 #include "AtomicOutputFile.h"
 #include "Automation.h"
-#include "BandDescription.h"
 #include "BandSettings.h"
+#include "BatchRender.h"
 #include "Demo.h"
 #include "NumberText.h"
 #include "OrvaneLibrary.h"
 #include "OrvaneVersion.h"
+#include "RawInput.h"
 #include "Render.h"
+#include "RenderReport.h"
 #include "Response.h"
 #include "ResponseCsv.h"
 #include "ResponseJson.h"
@@ -18,6 +20,8 @@
 #include "ToolError.h"
 
 #include <CLI/CLI.hpp>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -37,14 +41,18 @@ namespace {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 constexpr const char *demoPresetFileName = "demo-preset.toml";
-// Below this much audio the time taken is mostly start-up, not rendering.
-constexpr double shortestTimedSeconds = 0.1;
 
-// A command line whose options do not go together: exit status 2.
-class UsageError : public ToolError {
-public:
-    using ToolError::ToolError;
-};
+// Option values read from the command line alone are usage errors when wrong.
+template <typename Read>
+auto fromCommandLine(Read read) {
+    try {
+        return read();
+    } catch (const UsageError &) {
+        throw;
+    } catch (const ToolError &error) {
+        throw UsageError(error.what());
+    }
+}
 
 struct SettingsOptions {
     std::string presetPath;
@@ -71,8 +79,11 @@ struct SettingsOptions {
         EqualiserSettings result;
         if (!presetPath.empty())
             applyPresetFile(result, presetPath);
-        for (const std::string &option : bandOptions)
-            applyBandOption(result, option);
+        fromCommandLine([&] {
+            for (const std::string &option : bandOptions)
+                applyBandOption(result, option);
+            return 0;
+        });
         return result;
     }
 
@@ -86,10 +97,13 @@ struct RenderOptions {
     std::string outputDirectory;
     std::string blockSize = "256";
     std::string gain = "0";
+    std::string jobs;
     std::vector<std::string> automation;
     OutputRequest output;
+    std::string rawRate, rawChannels, rawEncoding, rawBits, rawEndian;
     bool noDither = false;
     bool strict = false;
+    bool quiet = false;
     SettingsOptions settings;
 };
 
@@ -98,51 +112,9 @@ std::string directoryOfThisProgram() {
     return std::filesystem::path(host::moduleLibraryBesideExecutable()).parent_path().string();
 }
 
-std::string seconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
-std::string shownPath(const std::string &path, const char *stream) {
-    return isStandardStream(path) ? std::string(stream) : path;
-}
-
 void printNotes(const LimitNotes &notes) {
     for (const std::string &note : notes)
         std::fprintf(stderr, "orvane: note: %s\n", note.c_str());
-}
-
-void printWarnings(const std::vector<std::string> &warnings) {
-    for (const std::string &warning : warnings)
-        std::fprintf(stderr, "orvane: warning: %s\n", warning.c_str());
-}
-
-// Summaries go to standard error, so that standard output can carry audio.
-void printRenderSummary(const std::string &input, const std::string &output, const RenderSummary &summary,
-                        const std::vector<Automation> &automation = {}) {
-    const double audioSeconds = static_cast<double>(summary.frames) / summary.sampleRate;
-    std::string speed;
-    if (audioSeconds >= shortestTimedSeconds && summary.elapsedSeconds > 0.0) {
-        const double multiple = audioSeconds / summary.elapsedSeconds;
-        char factor[32];
-        std::snprintf(factor, sizeof factor, multiple >= 10.0 ? ", %.0fx real time" : ", %.2gx real time", multiple);
-        speed = factor;
-    }
-    std::fprintf(stderr, "orvane: rendered %s -> %s (%s%s): %lld frames x %d channel%s, %s s at %d Hz, in %s s%s\n",
-                 shownPath(input, "standard input").c_str(), shownPath(output, "standard output").c_str(),
-                 summary.outputFormat.c_str(), summary.dithered ? ", TPDF dither" : "",
-                 static_cast<long long>(summary.frames), summary.channels, summary.channels == 1 ? "" : "s",
-                 seconds(audioSeconds).c_str(), summary.sampleRate, seconds(summary.elapsedSeconds).c_str(),
-                 speed.c_str());
-    std::string bands;
-    for (int band = 0; band < equaliserBandCount; ++band) {
-        bands += (band == 0 ? "" : " | ") + std::to_string(band + 1) + " " + describeBand(summary.design[band]);
-        for (const Automation &curve : automation)
-            if (curve.band() == band)
-                bands += std::string(", ") + controlName(curve.control()) + " automated";
-    }
-    std::fprintf(stderr, "orvane: bands: %s\n", bands.c_str());
 }
 
 // Where each input of a batch goes: DIR/its own name, with the extension of
@@ -154,6 +126,31 @@ std::string batchOutput(const std::string &input, const RenderOptions &options) 
     return (std::filesystem::path(options.outputDirectory) / name).string();
 }
 
+// One value per control: a curve replaces a band's own value, so the two
+// may not both be given, and two curves may not drive one control. An LFO
+// swings around the band's own value, which is then meant to be given.
+void refuseControlsGivenTwice(const std::vector<Automation> &curves, const std::vector<std::string> &bandOptions) {
+    EqualiserSettings given;
+    for (const std::string &option : bandOptions)
+        applyBandOption(given, option);
+    for (std::size_t a = 0; a < curves.size(); ++a) {
+        const Automation &curve = curves[a];
+        const std::string key = std::to_string(curve.band() + 1) + ":" + controlName(curve.control());
+        for (std::size_t b = 0; b < a; ++b)
+            if (curves[b].band() == curve.band() && curves[b].control() == curve.control())
+                throw UsageError("--automate " + curve.text() + " and --automate " + curves[b].text() +
+                                 " both drive " + key + "; give one curve per control");
+        const BandSetting &band = given[curve.band()];
+        const bool alsoGiven = curve.control() == AutomatedControl::Frequency ? band.frequencyHz.has_value()
+                               : curve.control() == AutomatedControl::Gain    ? band.gainDb.has_value()
+                                                                              : band.bandwidthOctaves || band.q;
+        if (alsoGiven && !curve.usesBandValue())
+            throw UsageError("--band gives " + key + " a value and --automate " + curve.text() +
+                             " replaces it with a curve; give one of them");
+    }
+}
+
+
 int runRender(const RenderOptions &options) {
     std::vector<std::pair<std::string, std::string>> jobs;
     if (options.outputDirectory.empty()) {
@@ -161,49 +158,69 @@ int runRender(const RenderOptions &options) {
             throw UsageError("render: give INPUT OUTPUT, or several inputs with --output-dir DIR");
         jobs.emplace_back(options.files[0], options.files[1]);
     } else {
-        std::error_code error;
-        if (!std::filesystem::is_directory(options.outputDirectory, error))
-            throw ToolError("--output-dir " + options.outputDirectory + " is not a directory");
-        std::set<std::string> targets;
-        for (const std::string &input : options.files) {
+        for (const std::string &input : options.files)
             if (isStandardStream(input))
                 throw UsageError("render: standard input has no name to write under in --output-dir");
-            const std::string output = batchOutput(input, options);
-            if (!targets.insert(std::filesystem::weakly_canonical(output, error).string()).second)
-                throw ToolError("two inputs would both be written to " + output);
-            jobs.emplace_back(input, output);
-        }
     }
     if (options.output.keepInputFormat && !options.output.formatName.empty())
         throw UsageError("--keep-format and --format both say what to write; give one");
+    const bool batch = !options.outputDirectory.empty();
+    if (!batch && isStandardStream(jobs.front().second) && isatty(STDOUT_FILENO) != 0)
+        throw UsageError("render: standard output is a terminal, not a place for audio; redirect it or name a file");
 
     RenderRequest request;
-    request.blockSize = static_cast<int32_t>(parseInteger(options.blockSize, "--block-size", 1, 65536));
-    request.gainDb = parseFiniteNumber(options.gain, "--gain");
+    fromCommandLine([&] {
+        request.blockSize = static_cast<int32_t>(parseInteger(options.blockSize, "--block-size", 1, 65536));
+        request.gainDb = parseFiniteNumber(options.gain, "--gain");
+        checkOutputRequest(options.output);
+        request.raw = parseRawInput(options.rawRate, options.rawChannels, options.rawEncoding, options.rawBits,
+                                    options.rawEndian);
+        for (const std::string &curve : options.automation)
+            request.automation.push_back(Automation::parse(curve));
+        refuseControlsGivenTwice(request.automation, options.settings.bandOptions);
+        return 0;
+    });
+    const unsigned jobCount = options.jobs.empty() ? defaultJobs()
+                                                   : fromCommandLine([&] {
+                                                         return static_cast<unsigned>(
+                                                             parseInteger(options.jobs, "--jobs", 1, 1024));
+                                                     });
     request.output = options.output;
     request.dither = !options.noDither;
     request.clamp = options.settings.clamp;
+    request.showProgress = !options.quiet && !batch;
     request.settings = options.settings.settings();
-    for (const std::string &curve : options.automation)
-        request.automation.push_back(Automation::parse(curve));
+    for (Automation &curve : request.automation)
+        curve.readBreakpointFile();
     const auto library = options.settings.library();
 
-    int status = 0;
-    for (const auto &[input, output] : jobs) {
-        request.inputPath = input;
-        request.outputPath = output;
-        RenderSummary summary = render(request, *library);
-        printNotes(summary.limitNotes);
-        printWarnings(summary.warnings);
-        printRenderSummary(input, output, summary, request.automation);
+    if (!batch) {
+        request.inputPath = jobs.front().first;
+        request.outputPath = jobs.front().second;
+        const RenderSummary summary = render(request, *library);
+        std::fputs(renderReport(request.inputPath, request.outputPath, summary, request.automation, options.quiet).c_str(),
+                   stderr);
         if (options.strict && !summary.warnings.empty()) {
-            std::fprintf(stderr, "orvane: error: --strict: %s raised %zu warning%s\n",
-                         shownPath(input, "standard input").c_str(), summary.warnings.size(),
-                         summary.warnings.size() == 1 ? "" : "s");
-            status = exitFailure;
+            std::fprintf(stderr, "orvane: error: --strict: %s raised %s\n",
+                         shownPath(request.inputPath, "standard input").c_str(),
+                         plural(static_cast<long long>(summary.warnings.size()), "warning").c_str());
+            return exitFailure;
         }
+        return 0;
     }
-    return status;
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.outputDirectory, error))
+        throw ToolError("--output-dir " + options.outputDirectory + " is not a directory");
+    std::vector<BatchItem> items;
+    std::set<std::string> targets;
+    for (const std::string &input : options.files) {
+        const std::string output = batchOutput(input, options);
+        if (!targets.insert(std::filesystem::weakly_canonical(output, error).string()).second)
+            throw ToolError("two inputs would both be written to " + output);
+        items.push_back({input, output});
+    }
+    const BatchOptions batchOptions{jobCount, options.strict, options.quiet};
+    return renderBatch(items, request, batchOptions, *library) > 0 ? exitFailure : 0;
 }
 
 struct ResponseOptions {
@@ -246,10 +263,11 @@ int runResponse(const ResponseOptions &options) {
         for (std::size_t b = a + 1; b < named.size(); ++b)
             if (!named[a].empty() && !named[b].empty() && !isStandardStream(named[a]) && sameFile(named[a], named[b]))
                 throw UsageError("response: two outputs name the same file " + named[b]);
-    const double sampleRate = parseFiniteNumber(options.rate, "--rate");
+    const double sampleRate = fromCommandLine([&] { return parseFiniteNumber(options.rate, "--rate"); });
     if (sampleRate < 1.0 || sampleRate > 768000.0)
-        throw ToolError("--rate: " + options.rate + " is out of range (expected 1 to 768000 Hz)");
-    const int points = static_cast<int>(parseInteger(options.points, "--points", 2, 100000));
+        throw UsageError("--rate: " + options.rate + " is out of range (expected 1 to 768000 Hz)");
+    const int points =
+        fromCommandLine([&] { return static_cast<int>(parseInteger(options.points, "--points", 2, 100000)); });
     const EqualiserSettings settings = options.settings.settings();
     const PlotFormat plotFormat = options.plotPath.empty() ? PlotFormat::Png : plotFormatFor(options.plotPath);
     const auto library = options.settings.library();
@@ -307,7 +325,7 @@ int runDemoCommand(const std::string &outputDirectory, const std::string &preset
         loadOrvaneLibrary(modulePath.empty() ? host::moduleLibraryBesideExecutable() : modulePath);
     const DemoFiles files = runDemo(request, *library);
     auto shown = [](const std::string &path) { return std::filesystem::absolute(path).lexically_normal().string(); };
-    printRenderSummary(files.input, files.output, files.render);
+    std::fputs(renderSummaryText(files.input, files.output, files.render).c_str(), stderr);
     std::printf("orvane: demo preset    %s\n", shown(request.presetPath).c_str());
     std::printf("orvane: demo input     %s\n", shown(files.input).c_str());
     std::printf("orvane: demo output    %s\n", shown(files.output).c_str());
@@ -327,14 +345,17 @@ int main(int argc, char **argv) {
                "  orvane render in.flac out.wav --band 1:type=LoShelf,freq=120,gain=3,bw=1 --band 4:freq=3000,gain=-2\n"
                "  orvane render in.flac out.flac --keep-format --preset my-preset.toml\n"
                "  sox in.mp3 -t wav - | orvane render - - --format flac --bits 16 --band 3:gain=4,q=1.4 > out.flac\n"
-               "  orvane render *.wav --output-dir eq --bits 24 --gain -1 --strict\n"
+               "  orvane render *.wav --output-dir eq --bits 24 --gain -1 --strict --jobs 4\n"
+               "  orvane render - - --rate 44100 --channels 2 --encoding signed-integer --format au < in.raw | play -\n"
+               "  orvane render in.wav out.opus --quality 6\n"
                "  orvane render in.wav sweep.wav --automate 3:freq=200..4000:exp --automate 2:gain=lfo:0.5Hz:+-6\n"
                "  orvane response --band 3:gain=6,bw=1                 (a table on the terminal)\n"
                "  orvane response --band 3:gain=6,bw=1 --plot response.png --csv response.csv --json -\n"
                "  orvane demo --output-dir orvane-demo\n"
                "Settings left out take the module's pin defaults: 200, 500, 2000, 5000 and 15000 Hz for bands 1 to 5,\n"
-               "0 dB, 3 octaves, type Peak. Exit status: 0 done, 1 failed (or warned, with --strict), 2 bad command "
-               "line.\nMore on a command: orvane help COMMAND.");
+               "0 dB, 3 octaves, type Peak. Exit status: 0 done, 1 failed (or warned, with --strict; in a batch, any\n"
+               "input failed), 2 bad command line (an unknown option, or a value wrong on its own).\n"
+               "More on a command: orvane help COMMAND.");
     app.set_version_flag("--version", "orvane " ORVANE_VERSION);
 
     RenderOptions render;
@@ -363,6 +384,24 @@ int main(int argc, char **argv) {
                               "N:key=FILE.csv (seconds,value); key freq, gain or bw; repeatable")
         ->type_name("CURVE");
     renderCommand->add_flag("--strict", render.strict, "Exit with status 1 when a warning was given");
+    renderCommand->add_option("--quality", render.output.quality,
+                              "Encoding quality of ogg, opus and mp3, 0 (smallest) to 10 (best)")
+        ->type_name("Q");
+    renderCommand->add_option("-j,--jobs", render.jobs, "Files rendered at once with --output-dir (default: the "
+                                                        "machine's cores); the output is the same as one at a time")
+        ->type_name("N");
+    renderCommand->add_flag("-q,--quiet", render.quiet, "Print only warnings and errors");
+    renderCommand->add_option("--rate", render.rawRate, "Headerless input: its sample rate in Hz")->type_name("HZ");
+    renderCommand->add_option("--channels", render.rawChannels, "Headerless input: its channel count")
+        ->type_name("N");
+    renderCommand->add_option("--encoding", render.rawEncoding,
+                              std::string("Headerless input: its encoding, ") + rawEncodingNames)
+        ->type_name("NAME");
+    renderCommand->add_option("--input-bits", render.rawBits,
+                              "Headerless input: bits per sample (default 16 signed, 32 floating-point, 8 otherwise)")
+        ->type_name("BITS");
+    renderCommand->add_option("--endian", render.rawEndian, "Headerless input: little (default) or big")
+        ->type_name("ORDER");
     renderCommand->add_option("--block-size", render.blockSize, "Frames per process call, 1 to 65536")
         ->default_str("256")
         ->type_name("N");

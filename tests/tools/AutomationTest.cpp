@@ -87,21 +87,26 @@ TEST(AutomationTest, AutomatedRendersFollowAnIndependentModelOfTheDesign) {
     struct Case {
         std::vector<std::string> arguments;
         std::function<Controls(int)> curve;
+        std::string summary; // the band as the summary must show it, its curve in place of a value
     };
     const auto seconds = [](int n) { return static_cast<double>(n) / sampleRate; };
     const Case cases[] = {
         {{"--band", "3:gain=6,bw=1", "--automate", "3:freq=200..4000:exp"},
-         [](int n) { return Controls{200.0 * std::pow(20.0, n / double(frames - 1)), 6.0, 1.0}; }},
+         [](int n) { return Controls{200.0 * std::pow(20.0, n / double(frames - 1)), 6.0, 1.0}; },
+         "3 Peak, +6.0 dB, 1 oct, freq 200\u2192" "4000 Hz exp |"},
         {{"--band", "3:freq=1500,bw=0.7", "--automate", "3:gain=-9..12"},
-         [](int n) { return Controls{1500.0, -9.0 + 21.0 * n / double(frames - 1), 0.7}; }},
+         [](int n) { return Controls{1500.0, -9.0 + 21.0 * n / double(frames - 1), 0.7}; },
+         "3 Peak, 1.5 kHz, 0.7 oct, gain -9\u2192" "12 dB |"},
         {{"--band", "2:freq=800,gain=4,bw=2", "--automate", "2:gain=lfo:3Hz:+-6"},
-         [&](int n) { return Controls{800.0, 4.0 + 6.0 * std::sin(2.0 * pi * 3.0 * seconds(n)), 2.0}; }},
+         [&](int n) { return Controls{800.0, 4.0 + 6.0 * std::sin(2.0 * pi * 3.0 * seconds(n)), 2.0}; },
+         "2 Peak, 800 Hz, 2 oct, gain 4\u00b1" "6 dB at 3 Hz |"},
         {{"--band", "4:freq=3000,bw=0.5", "--automate", "4:gain=gain.csv"},
          [&](int n) {
              const double t = seconds(n);
              const double g = t < 0.1 ? 90.0 * t : t < 0.3 ? 9.0 - 75.0 * (t - 0.1) : t < 0.4 ? -6.0 + 90.0 * (t - 0.3) : 3.0;
              return Controls{3000.0, g, 0.5};
-         }},
+         },
+         "4 Peak, 3 kHz, 0.5 oct, gain -6 to 9 dB from gain.csv |"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> arguments{"render", "in.wav", "out.wav"};
@@ -109,6 +114,7 @@ TEST(AutomationTest, AutomatedRendersFollowAnIndependentModelOfTheDesign) {
         SCOPED_TRACE(c.arguments.back());
         const ToolRun run = runTool(arguments, scratch.path());
         ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_NE(run.errors.find(c.summary), std::string::npos) << run.errors;
         const std::vector<float> rendered = readSound(scratch / "out.wav").samples;
         const std::vector<float> model = modelPeak(input.samples, c.curve);
         const std::vector<float> unmoved = modelPeak(input.samples, [&](int) { return c.curve(frames / 2); });

@@ -90,25 +90,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "folder", "out.wav"}, "input folder is a directory"},
         BadInput{{"render", "text.wav", "out.wav"}, "cannot read input text.wav"},
         BadInput{{"render", "in.wav", "out.wav", "--band", "2:type=Peek"}, "band 2: unknown type 'Peek'"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=loud"}, "'loud' is not a number"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=6dB"}, "'6dB' is not a number"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=inf"}, "'inf' is not a finite number"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=1e39"}, "'1e39' is not a finite number"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=0"}, "frequency must be greater than 0 Hz"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=-20"}, "frequency must be greater than 0 Hz"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=nan"}, "'nan' is not a finite number"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq="}, "'' is not a number"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=0"}, "bandwidth must be greater than 0 octaves"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=-1"}, "bandwidth must be greater than 0 octaves"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=1e-60"}, "bandwidth must be greater than 0"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "0:gain=3"}, "band index must be 1 to 5"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "6:gain=3"}, "band index must be 1 to 5"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "x:gain=3"}, "band index must be 1 to 5"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2"}, "expected N:key=value"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:loudness=3"}, "unknown key 'loudness'"},
-        BadInput{{"render", "in.wav", "out.wav", "--block-size", "0"}, "--block-size: 0 is out of range"},
-        BadInput{{"render", "in.wav", "out.wav", "--block-size", "65537"}, "--block-size: 65537 is out of range"},
-        BadInput{{"render", "in.wav", "out.wav", "--block-size", "12x"}, "'12x' is not a whole number"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=loud"}, "'loud' is not a number", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=6dB"}, "'6dB' is not a number", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=inf"}, "'inf' is not a finite number", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=1e39"}, "'1e39' is not a finite number", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=0"}, "frequency must be greater than 0 Hz", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=-20"}, "frequency must be greater than 0 Hz", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq=nan"}, "'nan' is not a finite number", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "1:freq="}, "'' is not a number", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=0"}, "bandwidth must be greater than 0 octaves", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=-1"}, "bandwidth must be greater than 0 octaves", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "5:bw=1e-60"}, "bandwidth must be greater than 0", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "0:gain=3"}, "band index must be 1 to 5", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "6:gain=3"}, "band index must be 1 to 5", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "x:gain=3"}, "band index must be 1 to 5", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2"}, "expected N:key=value", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:loudness=3"}, "unknown key 'loudness'", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--block-size", "0"}, "--block-size: 0 is out of range", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--block-size", "65537"}, "--block-size: 65537 is out of range", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--block-size", "12x"}, "'12x' is not a whole number", usageError},
         BadInput{{"render", "in.wav", "in.wav"}, "is the input file"},
         BadInput{{"render", "in.wav", "./in.wav"}, "is the input file"},
         BadInput{{"render", "./in.wav", "folder/../in.wav"}, "is the input file"},
@@ -120,12 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "in.wav", "out.aiff", "--keep-format"}, "a .aiff name would misrepresent"},
         BadInput{{"render", "in.wav", "nowhere/out.wav"}, "directory nowhere does not exist"},
         BadInput{{"render", "in.wav", "folder"}, "output folder is a directory"},
-        BadInput{{"render", "in.wav", "out.wav", "--format", "mp3"}, "--format: 'mp3' is not one of"},
-        BadInput{{"render", "in.wav", "out.wav", "--bits", "12"}, "--bits: '12' is not one of 16, 24, 32 or float"},
+        BadInput{{"render", "in.wav", "out.wav", "--format", "mp4"}, "--format: 'mp4' is not one of", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--bits", "12"}, "--bits: '12' is not one of 16, 24, 32 or float", usageError},
         BadInput{{"render", "in.wav", "out.wav", "--format", "flac"}, "a .wav name would misrepresent"},
         BadInput{{"render", "in.wav", "out.flac", "--bits", "float"}, "cannot write FLAC"},
         BadInput{{"render", "in.wav", "-"}, "standard output: give --format"},
-        BadInput{{"render", "in.wav", "out.wav", "--gain", "loud"}, "--gain: 'loud' is not a number"},
+        BadInput{{"render", "in.wav", "out.wav", "--gain", "loud"}, "--gain: 'loud' is not a number", usageError},
         BadInput{{"render", "in.wav", "out.wav", "--output-dir", "nowhere"}, "--output-dir nowhere is not a directory"}));
 
 // Values the module would limit are refused, naming the range; so are
@@ -143,26 +143,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "in.wav", "out.wav", "--band", "3:type=BandPass2,bw=3000"}, "beyond which the design is not finite"},
         BadInput{{"response", "--csv", "r.csv", "--rate", "32000", "--band", "5:freq=16000"},
                  "frequency 16000 Hz is outside 10 to 15200 Hz, 0.95 of the Nyquist frequency at 32000 Hz"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:freq=100,frequency_hz=200"}, "'frequency_hz' repeats 'freq'"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=1,gain=2"}, "'gain' repeats 'gain'"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:bw=1,q=2"}, "not both"},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:freq=100,frequency_hz=200"}, "'frequency_hz' repeats 'freq'", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:gain=1,gain=2"}, "'gain' repeats 'gain'", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:bw=1,q=2"}, "not both", usageError},
         BadInput{{"render", "in.wav", "out.wav", "--preset", "twice.toml"}, "twice.toml:3: band2: 'frequency_hz' repeats 'freq'"},
         BadInput{{"render", "in.wav", "out.wav", "--preset", "widths.toml"}, "not both"},
         BadInput{{"render", "in.wav", "out.wav", "--preset", "folder"}, "preset folder is a directory"},
-        BadInput{{"render", "in.wav", "out.wav", "--band", "2:q=0"}, "q must be greater than 0"}));
+        BadInput{{"render", "in.wav", "out.wav", "--band", "2:q=0"}, "q must be greater than 0", usageError}));
 
 INSTANTIATE_TEST_SUITE_P(
     Automation, BadInputTest,
     ::testing::Values(
         BadInput{{"render", "in.wav", "out.wav", "--automate", "3:freq=200..30000:exp"}, "reaches 200 to 30000 Hz, outside 10 to 20000 Hz"},
         BadInput{{"render", "in.wav", "out.wav", "--automate", "2:gain=lfo:1Hz:+-25"}, "reaches -25 to 25 dB"},
-        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:type=1..2"}, "'type' cannot be automated"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:type=1..2"}, "'type' cannot be automated", usageError},
         BadInput{{"render", "in.wav", "out.wav", "--automate", "2:gain=1..2", "--band", "2:type=LoPass"}, "a LoPass band takes no gain"},
-        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=-100..100:exp"}, "an exp ramp needs both ends of one sign"},
-        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=lfo:0Hz:+-3"}, "LFO rate must be above 0 Hz"},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=-100..100:exp"}, "an exp ramp needs both ends of one sign", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=lfo:0Hz:+-3"}, "LFO rate must be above 0 Hz", usageError},
         BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=none.csv"}, "cannot read breakpoint file none.csv"},
         BadInput{{"render", "in.wav", "out.wav", "--automate", "2:freq=index.toml"}, "expected seconds,value"},
-        BadInput{{"render", "in.wav", "out.wav", "--automate", "7:freq=1..2"}, "band index must be 1 to 5"}));
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "7:freq=1..2"}, "band index must be 1 to 5", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--automate", "3:gain=1..2", "--automate", "3:gain_db=2..3"},
+                 "both drive 3:gain; give one curve per control", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:gain=4", "--automate", "3:gain=1..2"},
+                 "--band gives 3:gain a value and --automate 3:gain=1..2 replaces it", usageError},
+        BadInput{{"render", "in.wav", "out.wav", "--band", "3:freq=400", "--automate", "3:freq=curve.csv"},
+                 "replaces it with a curve", usageError}));
 
 INSTANTIATE_TEST_SUITE_P(
     Preset, BadInputTest,
@@ -195,15 +201,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Response, BadInputTest,
-    ::testing::Values(BadInput{{"response", "--csv", "r.csv", "--rate", "0"}, "--rate: 0 is out of range"},
-                      BadInput{{"response", "--csv", "r.csv", "--rate", "768001"}, "--rate: 768001 is out of range"},
-                      BadInput{{"response", "--csv", "r.csv", "--rate", "fast"}, "'fast' is not a number"},
-                      BadInput{{"response", "--csv", "r.csv", "--points", "1"}, "--points: 1 is out of range"},
+    ::testing::Values(BadInput{{"response", "--csv", "r.csv", "--rate", "0"}, "--rate: 0 is out of range", usageError},
+                      BadInput{{"response", "--csv", "r.csv", "--rate", "768001"}, "--rate: 768001 is out of range", usageError},
+                      BadInput{{"response", "--csv", "r.csv", "--rate", "fast"}, "'fast' is not a number", usageError},
+                      BadInput{{"response", "--csv", "r.csv", "--points", "1"}, "--points: 1 is out of range", usageError},
                       BadInput{{"response", "--csv", "r.csv", "--band", "3:type=Sine"}, "unknown type 'Sine'"},
-                      BadInput{{"response", "--csv", "r.csv", "--band", "7:gain=1"}, "band index must be 1 to 5"},
+                      BadInput{{"response", "--csv", "r.csv", "--band", "7:gain=1"}, "band index must be 1 to 5", usageError},
                       BadInput{{"response", "--plot", "r.jpg"}, "name it .png or .svg"},
                       BadInput{{"response", "--csv", "r.png", "--plot", "./r.png"}, "name the same file", usageError},
-                      BadInput{{"response", "--csv", "out.wav", "--rate", "-5"}, "out of range"},
+                      BadInput{{"response", "--csv", "out.wav", "--rate", "-5"}, "out of range", usageError},
                       BadInput{{"response", "--plot", "folder/none/r.png"}, "does not exist"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,8 +250,9 @@ TEST(BadInputPermissions, AnUnreadableInputAndAReadOnlyOutputAreRefused) {
     EXPECT_EQ(fileContents(scratch / "kept.wav"), precious);
 }
 
-// A failure after writing has begun: the input breaks off halfway.
-TEST(BadInputMidway, ACorruptInputLeavesNoPartialFileAndTheOldOutputIntact) {
+// The input breaks off halfway: what came before is rendered and the damage
+// reported; --strict fails the run.
+TEST(BadInputMidway, ACorruptInputRendersWhatCameBeforeWithAWarning) {
     ScratchDirectory scratch;
     Sound input;
     input.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
@@ -258,11 +265,14 @@ TEST(BadInputMidway, ACorruptInputLeavesNoPartialFileAndTheOldOutputIntact) {
     std::ofstream(scratch / "out.wav") << precious;
     const std::set<std::string> before = scratch.entries();
 
-    const ToolRun run = runTool({"render", "broken.flac", "out.wav"}, scratch.path());
+    const ToolRun run = runTool({"render", "broken.flac", "out.wav", "--strict"}, scratch.path());
     EXPECT_EQ(run.exitCode, runtimeError);
-    EXPECT_EQ(run.errors.rfind("orvane: error: error reading broken.flac", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.rfind("orvane: warning: input broken.flac could not be decoded past frame ", 0), 0u)
+        << run.errors;
     EXPECT_EQ(scratch.entries(), before);
-    EXPECT_EQ(fileContents(scratch / "out.wav"), precious);
+    const int64_t rendered = readSound(scratch / "out.wav").frames();
+    EXPECT_GT(rendered, 0);
+    EXPECT_LT(rendered, input.frames() * 3 / 4);
 }
 
 } // namespace

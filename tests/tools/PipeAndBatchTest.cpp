@@ -86,6 +86,73 @@ TEST_F(PipeAndBatchTest, ABatchRendersEachInputUnderItsOwnName) {
     EXPECT_EQ(readSound(scratch / "out" / "in.flac").format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
 }
 
+// Output must begin before input ends: the writer holds back the second half
+// of its input until the first output has arrived, which deadlocks (and the
+// guard's timeout ends it) unless the render streams. Where the format goes
+// back to fill in lengths, the output is spooled and appears only at the end.
+TEST_F(PipeAndBatchTest, APipeStreamsInBothDirections) {
+    const std::string whole = fileContents(scratch / "in.wav");
+    std::ofstream(scratch / "first.part", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::ofstream(scratch / "second.part", std::ios::binary) << whole.substr(whole.size() / 2);
+    for (const char *format : {"au", "flac", "raw"}) {
+        SCOPED_TRACE(format);
+        std::filesystem::remove(scratch / "held");
+        const ToolRun run = shell(std::string("mkfifo held && timeout 20 sh -c '") +
+                                  "(cat first.part; read go < held; cat second.part) | " +
+                                  toolPath().string() + " render - - --format " + format + " --bits 16 " + bands +
+                                  // dd reads no further than it writes, unlike head
+                                  " | (dd bs=1 count=2000 status=none > streamed.out; echo go > held; cat >> streamed.out)'");
+        ASSERT_EQ(run.exitCode, 0) << "no output before the input ended: " << run.errors;
+        ASSERT_EQ(shell(std::string("orvane render in.wav whole.out --format ") + format + " --bits 16 " + bands)
+                      .exitCode,
+                  0);
+        if (std::string(format) == "raw") {
+            EXPECT_TRUE(fileContents(scratch / "streamed.out") == fileContents(scratch / "whole.out"));
+        } else {
+            // A stream's header says its length is unknown; the sound is the same.
+            const Sound streamed = readSound(scratch / "streamed.out");
+            EXPECT_EQ(streamed.frames(), 30000);
+            EXPECT_TRUE(streamed.samples == readSound(scratch / "whole.out").samples);
+        }
+    }
+    const ToolRun spooled = shell("cat in.wav | orvane render - - --format wav " + bands + " | cat > spooled.wav");
+    ASSERT_EQ(spooled.exitCode, 0) << spooled.errors;
+    ASSERT_EQ(shell("orvane render in.wav file.wav " + bands).exitCode, 0);
+    EXPECT_TRUE(fileContents(scratch / "spooled.wav") == fileContents(scratch / "file.wav"));
+}
+
+// Every input is checked before the first render; a bad one is reported and
+// the others still render, and the end says how many failed. Parallel jobs
+// write the same bytes as one at a time.
+TEST_F(PipeAndBatchTest, ABatchChecksEveryInputFirstRendersTheRestAndCountsFailures) {
+    std::ofstream(scratch / "text.wav") << "not audio";
+    Sound low;
+    low.sampleRate = 8000;
+    low.samples = testSignal(4000, 5);
+    writeSound(scratch / "low.wav", low); // band 2 at 5 kHz lies above its Nyquist frequency
+    for (const char *jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = std::string("out") + jobs;
+        std::filesystem::create_directory(scratch / out);
+        const ToolRun run = shell("orvane render in.wav text.wav in.flac low.wav in.aiff --output-dir " + out +
+                                  " --jobs " + jobs + " --bits 24 --band 2:freq=5000");
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        const auto firstRendered = run.errors.find("orvane: rendered");
+        EXPECT_LT(run.errors.find("cannot read input text.wav"), firstRendered) << run.errors;
+        EXPECT_LT(run.errors.find("band 2: frequency 5000 Hz is outside"), firstRendered) << run.errors;
+        EXPECT_NE(run.errors.find("orvane: error: 2 of 5 inputs failed"), std::string::npos) << run.errors;
+        for (const char *name : {"in.wav", "in.flac", "in.aiff"})
+            EXPECT_TRUE(std::filesystem::exists(scratch / out / name)) << name;
+        for (const char *name : {"text.wav", "low.wav"})
+            EXPECT_FALSE(std::filesystem::exists(scratch / out / name)) << name;
+    }
+    for (const char *name : {"in.wav", "in.flac", "in.aiff"})
+        EXPECT_TRUE(fileContents(scratch / "out1" / name) == fileContents(scratch / "out3" / name)) << name;
+    const ToolRun clean = shell("orvane render in.wav in.flac --output-dir out1 -q");
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.errors, "");
+}
+
 TEST_F(PipeAndBatchTest, TheResponseTableAndJsonGoToStandardOutput) {
     ASSERT_EQ(shell("orvane response --csv r.csv " + bands).exitCode, 0);
     const ToolRun csv = shell("orvane response --csv - " + bands);

@@ -35,8 +35,11 @@ Sound readSound(const std::filesystem::path &path) {
     sound.sampleRate = info.samplerate;
     sound.channels = info.channels;
     sound.format = info.format;
-    sound.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(file, sound.samples.data(), info.frames);
+    // Read to the end: a stream written into a pipe may not know its length.
+    std::vector<float> block(static_cast<std::size_t>(4096 * info.channels));
+    sf_count_t got = 0;
+    while ((got = sf_readf_float(file, block.data(), 4096)) > 0)
+        sound.samples.insert(sound.samples.end(), block.begin(), block.begin() + got * info.channels);
     sf_close(file);
     return sound;
 }
@@ -46,8 +49,10 @@ std::vector<int32_t> readIntegers(const std::filesystem::path &path) {
     SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
         throw std::runtime_error("cannot read " + path.string() + ": " + sf_strerror(nullptr));
-    std::vector<int32_t> values(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_int(file, values.data(), info.frames);
+    std::vector<int32_t> values, block(static_cast<std::size_t>(4096 * info.channels));
+    sf_count_t got = 0;
+    while ((got = sf_readf_int(file, block.data(), 4096)) > 0)
+        values.insert(values.end(), block.begin(), block.begin() + got * info.channels);
     sf_close(file);
     return values;
 }
