@@ -2,7 +2,13 @@
 
 bool PollSchedule::poll(bool silentInput) noexcept {
     bool historiesChanged = controls.redesign(bands, position).restarted != 0;
-    historiesChanged |= clearRunaways(bands);
+    if (clearBeyondBounds(bands)) {
+        // In silence only tails ring: a band beyond its bound ends them all,
+        // and the bands before it, near rest, would otherwise pass the
+        // restarted ones values too small for a float.
+        if (silentInput) clearHistories(bands);
+        historiesChanged = true;
+    }
     if (silentInput) historiesChanged |= clearFaded(bands);
     passPoll();
     return historiesChanged;

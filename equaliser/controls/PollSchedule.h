@@ -27,9 +27,10 @@ public:
 
     // Polls the controls at the read position, before the sample that is due
     // filters, so that a new design filters it; then restarts any band whose
-    // history ran out of range, or, at a silent input sample, faded far below
-    // the rest bound. True when the poll changed a band's history: a new type
-    // or a restart clears it.
+    // history rang beyond its bound, or, at a silent input sample, faded far
+    // below the rest bound. True when the poll changed a band's history: a
+    // new type or a restart clears it. Every band's input peak changes: the
+    // poll decays it.
     bool poll(bool silentInput) noexcept;
     // The designs of the same poll alone, for a caller that checks each
     // band's health itself, at that band's own sample.
