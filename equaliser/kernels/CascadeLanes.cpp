@@ -157,13 +157,8 @@ ORVANE_ALWAYS_INLINE void store(BandFilter *const filters[], const Pipeline &p) 
     last.y2 = _mm_cvtsd_f64(p.last.y2);
 }
 
-ORVANE_ALWAYS_INLINE __m256d magnitude(__m256d v) noexcept { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
-ORVANE_ALWAYS_INLINE __m128d magnitude(__m128d v) noexcept { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
-
-// A band's input peak after input x, as notePeak has it: maxpd keeps its
-// second operand where the first is a NaN. Off the chain.
-ORVANE_ALWAYS_INLINE __m256d notePeaks(__m256d peak, __m256d x) noexcept { return _mm256_max_pd(magnitude(x), peak); }
-ORVANE_ALWAYS_INLINE __m128d notePeak(__m128d peak, __m128d x) noexcept { return _mm_max_sd(magnitude(x), peak); }
+using laneArithmetic::notePeak;
+using laneArithmetic::notePeaks;
 
 // Lane k receives band k-1's newest output, lane 0 the new input sample.
 ORVANE_ALWAYS_INLINE __m256d laneInputs(__m256d newest, double x) noexcept {
@@ -298,32 +293,16 @@ ORVANE_ALWAYS_INLINE void drainStep(const Coefficients &c, Pipeline &p, float *o
 }
 
 
-// historyWithin(limit) for lane `band`: every value within it, a NaN not.
-// First by the sum of the squares, which is below the square of the limit
-// only if every value is within it (each rounding keeps the order); then,
-// where it is not, value by value.
+// historyWithin(limit) for lane `band`.
 template <int32_t band> ORVANE_ALWAYS_INLINE bool laneWithin(const Pipeline &p, double limit) noexcept {
-    __m256d squares = _mm256_mul_pd(p.x1, p.x1);
-    squares = _mm256_fmadd_pd(p.x2, p.x2, squares);
-    squares = _mm256_fmadd_pd(p.y1, p.y1, squares);
-    squares = _mm256_fmadd_pd(p.y2, p.y2, squares);
-    const __m256d surely = _mm256_cmp_pd(squares, _mm256_set1_pd(limit * limit), _CMP_LT_OQ);
-    if ((_mm256_movemask_pd(surely) >> band) & 1) return true;
-    const __m256d bound = _mm256_set1_pd(limit);
-    const __m256d x = _mm256_and_pd(_mm256_cmp_pd(magnitude(p.x1), bound, _CMP_LE_OQ),
-                                    _mm256_cmp_pd(magnitude(p.x2), bound, _CMP_LE_OQ));
-    const __m256d y = _mm256_and_pd(_mm256_cmp_pd(magnitude(p.y1), bound, _CMP_LE_OQ),
-                                    _mm256_cmp_pd(magnitude(p.y2), bound, _CMP_LE_OQ));
-    return (_mm256_movemask_pd(_mm256_and_pd(x, y)) >> band) & 1;
+    return laneArithmetic::laneWithin<band>(p.x1, p.x2, p.y1, p.y2, limit);
 }
 
+// historyWithin(limit) for band 4.
 ORVANE_ALWAYS_INLINE bool lastWithin(const SectionHistory &h, double limit) noexcept {
-    bool within = true;
-    for (__m128d v : {h.x1, h.x2, h.y1, h.y2}) {
-        const double value = _mm_cvtsd_f64(v);
-        within &= value >= -limit && value <= limit;
-    }
-    return within;
+    bool all = true;
+    for (__m128d v : {h.x1, h.x2, h.y1, h.y2}) all &= within(_mm_cvtsd_f64(v), limit);
+    return all;
 }
 
 template <int32_t band> ORVANE_ALWAYS_INLINE double laneOf(__m256d v) noexcept {

@@ -3,7 +3,9 @@
 // operations or in a comparison shows: signed zeros, subnormals, the ends of
 // the double range, infinities and NaNs. Runs where the processor has AVX2
 // and FMA, and again under qemu -cpu max.
+#include "BandHistories.h"
 #include "CascadeKernel.h"
+#include "CascadeLoop.h"
 #include "FusedRounding.h"
 #include "FusedTarget.h"
 #include "LaneArithmetic.h"
@@ -66,6 +68,24 @@ void lowLaneOutput(const Operands &o, double &early, double &output) {
     output = _mm_cvtsd_f64(laneArithmetic::lateTerms(e, low(o.b0), low(o.a1), low(o.x), low(o.y1)));
 }
 
+// Each lane's peak after input x, and band 4's.
+void lanePeaks(const double (&peak)[4], const double (&x)[4], double (&noted)[4], double &lowNoted) {
+    _mm256_storeu_pd(noted, laneArithmetic::notePeaks(_mm256_loadu_pd(peak), _mm256_loadu_pd(x)));
+    lowNoted = _mm_cvtsd_f64(laneArithmetic::notePeak(low(peak[0]), low(x[0])));
+}
+
+// Whether each lane's four history values are within `limit`.
+void lanesWithin(const double (&history)[4][4], double limit, bool (&inLane)[4]) {
+    const __m256d x1 = _mm256_setr_pd(history[0][0], history[1][0], history[2][0], history[3][0]);
+    const __m256d x2 = _mm256_setr_pd(history[0][1], history[1][1], history[2][1], history[3][1]);
+    const __m256d y1 = _mm256_setr_pd(history[0][2], history[1][2], history[2][2], history[3][2]);
+    const __m256d y2 = _mm256_setr_pd(history[0][3], history[1][3], history[2][3], history[3][3]);
+    inLane[0] = laneArithmetic::laneWithin<0>(x1, x2, y1, y2, limit);
+    inLane[1] = laneArithmetic::laneWithin<1>(x1, x2, y1, y2, limit);
+    inLane[2] = laneArithmetic::laneWithin<2>(x1, x2, y1, y2, limit);
+    inLane[3] = laneArithmetic::laneWithin<3>(x1, x2, y1, y2, limit);
+}
+
 // The scalar steps compiled as the kernels compile them: elsewhere the
 // builtin becomes a call of the C library's fma, which not every library
 // rounds once.
@@ -75,6 +95,8 @@ double scalarOutput(const Operands &o) {
 }
 
 ORVANE_END_FUSED_CODE
+
+double edge(std::mt19937 &random) { return edgeValues[std::uniform_int_distribution<int>(0, edgeCount - 1)(random)]; }
 
 Operands draw(std::mt19937 &random) {
     std::uniform_int_distribution<int> pick(0, edgeCount - 1);
@@ -113,6 +135,59 @@ TEST_F(LaneArithmetic, FusedSumInEveryLaneIsTheScalarOne) {
         double lowEarly, lowOutput;
         lowLaneOutput(bands[0], lowEarly, lowOutput);
         ASSERT_TRUE(sameAsScalar(bands[0], lowEarly, lowOutput)) << "low lane";
+    }
+}
+
+TEST_F(LaneArithmetic, InputPeakInEveryLaneIsTheScalarOne) {
+    for (int round = 0; round < 20000; ++round) {
+        double peak[4], x[4], noted[4], lowNoted;
+        for (int k = 0; k < 4; ++k) {
+            peak[k] = std::fabs(edge(random)); // a peak is a magnitude, or a NaN
+            x[k] = edge(random);
+        }
+        lanePeaks(peak, x, noted, lowNoted);
+        for (int k = 0; k < 4; ++k) {
+            double expected = peak[k];
+            cascade::notePeak(expected, x[k]);
+            ASSERT_TRUE(alike(noted[k], expected)) << "lane " << k << ": peak " << peak[k] << ", input " << x[k]
+                                                   << ": " << noted[k] << ", scalar " << expected;
+        }
+        double expected = peak[0];
+        cascade::notePeak(expected, x[0]);
+        ASSERT_TRUE(alike(lowNoted, expected)) << "low lane: peak " << peak[0] << ", input " << x[0];
+    }
+}
+
+// An edge value, one scaled down to the limit's size, or the limit itself,
+// either sign, or the next double beyond it.
+double nearLimit(double limit, std::mt19937 &random) {
+    switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+    case 0: return edge(random);
+    case 1: return limit * edge(random) * 0.25;
+    case 2: return limit;
+    case 3: return -limit;
+    default: return std::nextafter(limit, inf);
+    }
+}
+
+// The bounds a band meets: zero, the rest bound, ordinary limits, limits
+// whose square is subnormal or overflows, and the float range.
+TEST_F(LaneArithmetic, HistoryWithinABoundInEveryLaneIsTheScalarTest) {
+    const double limits[] = {0.0, 1e-300, 1e-160, 1e-12, 0.5, 1.0, 8.0, 3.4028235e38, 1e154, 1e155, 1e300, DBL_MAX, inf};
+    for (double limit : limits) {
+        for (int round = 0; round < 5000; ++round) {
+            double history[4][4];
+            bool inLane[4];
+            for (auto &lane : history)
+                for (double &v : lane) v = nearLimit(limit, random);
+            lanesWithin(history, limit, inLane);
+            for (int k = 0; k < 4; ++k) {
+                bool expected = true;
+                for (double v : history[k]) expected &= within(v, limit);
+                ASSERT_EQ(inLane[k], expected) << "lane " << k << ", limit " << limit << ": " << history[k][0] << ", "
+                                               << history[k][1] << ", " << history[k][2] << ", " << history[k][3];
+            }
+        }
     }
 }
 
