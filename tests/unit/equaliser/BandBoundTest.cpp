@@ -4,6 +4,7 @@
 #include "BandBound.h"
 #include "BandFilter.h"
 #include "SectionResponse.h"
+#include "SectionStep.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,7 @@ double weightedResponseSum(BandFilter band, int lag) {
     double sum = 0.0;
     for (int64_t m = 0; m < 20000000; ++m) {
         const double x = m == 0 ? 1.0 : 0.0;
-        const double h = BandFilter::directFormOutput(band.b0, band.b1, band.b2, band.a1, band.a2, x, band.x1, band.x2,
-                                                      band.y1, band.y2);
-        band.x2 = band.x1;
-        band.x1 = x;
-        band.y2 = band.y1;
-        band.y1 = h;
+        const double h = stepSection(band, x);
         const double weight = std::pow(decay, -std::floor((double(m) + lag) / pollInterval));
         sum += std::fabs(h) * weight;
         const double tail = std::max(std::fabs(band.y1), std::fabs(band.y2)) * weight / decay;
