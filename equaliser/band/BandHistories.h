@@ -87,6 +87,12 @@ template <class Spent> bool clearBandsWhere(BandFilter *const bands[], Spent spe
     return cleared;
 }
 
+// At a poll, band by band from the first: a band beyond its bound restarts,
+// and so does every band after one that did, as what it was fed is suspect.
+inline bool restartsBeyondBound(bool withinBound, bool bandBeforeRestarted) noexcept {
+    return bandBeforeRestarted || !withinBound;
+}
+
 // Judges every band against its bound (BandBound.h), band 1 first, and
 // restarts each that is beyond it (NaN included), so that neither one bad
 // sample nor a section rung up by automation leaves the module loud or silent
@@ -101,7 +107,7 @@ inline bool clearBeyondBounds(BandFilter *const bands[]) noexcept {
         band.inputPeak = 0.0;
         band.heldPeak = judgement.heldPeak;
         ceiling = judgement.inputCeiling;
-        if (!cleared && historyWithin(band, judgement.limit)) continue;
+        if (!restartsBeyondBound(historyWithin(band, judgement.limit), cleared)) continue;
         band.clearHistory();
         cleared = true;
     }

@@ -340,9 +340,10 @@ ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], BandChanges chan
     if constexpr (band == lastBand) {
         const bool redesigned = changes.redesigned & bit;
         if (redesigned) c.last = sectionOf(filter);
+        const double limit = judgeBand<band>(filters, p).limit;
         // A new type has cleared the history already: zeros are within any limit.
         const bool newType = changes.restarted & bit;
-        const bool beyond = (!lastWithin(p.last, judgeBand<band>(filters, p).limit) && !newType) || p.upstreamCleared;
+        const bool beyond = restartsBeyondBound(newType || lastWithin(p.last, limit), p.upstreamCleared);
         p.upstreamCleared = false;
         const bool restarted = beyond || newType;
         if (restarted) p.last = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
@@ -356,8 +357,9 @@ ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], BandChanges chan
             c.a1 = _mm256_blend_pd(c.a1, _mm256_set1_pd(filter.a1), bit);
             c.a2 = _mm256_blend_pd(c.a2, _mm256_set1_pd(filter.a2), bit);
         }
+        const double limit = judgeBand<band>(filters, p).limit;
         const bool newType = changes.restarted & bit;
-        const bool beyond = (!laneWithin<band>(p, judgeBand<band>(filters, p).limit) && !newType) || p.upstreamCleared;
+        const bool beyond = restartsBeyondBound(newType || laneWithin<band>(p, limit), p.upstreamCleared);
         p.upstreamCleared = beyond;
         const bool restarted = beyond || newType;
         if (restarted) {
