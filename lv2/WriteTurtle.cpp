@@ -2,7 +2,7 @@
 // description and the factory presets, from the port table, the module's own
 // type list and the project's version, so none of them can drift.
 //
-//   orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME
+//   orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME [UI_BINARY_FILE_NAME]
 #include "FactoryPresets.h"
 #include "PluginPorts.h"
 
@@ -26,6 +26,7 @@ using namespace orvane;
 using namespace orvane::lv2;
 
 constexpr const char *pluginFile = "orvane.ttl";
+constexpr const char *uiUri = "urn:orvane:ui";
 constexpr const char *presetFile = "presets.ttl";
 constexpr const char *projectUri = "urn:orvane:project";
 
@@ -268,6 +269,16 @@ void writeManifest(std::ostream &out, const std::string &binary) {
     }
 }
 
+// The window's library; its description is a file of its own in the bundle.
+void writeUiManifest(std::ostream &out, const std::string &uiBinary) {
+    out << "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+        << uriRef(uiUri) << "\n"
+        << "    a ui:X11UI ;\n"
+        << "    ui:binary <" << uiBinary << "> ;\n"
+        << "    rdfs:seeAlso <orvane_ui.ttl> .\n\n";
+    for (const PluginFacts &plugin : plugins) out << uriRef(plugin.uri) << " ui:ui " << uriRef(uiUri) << " .\n";
+}
+
 // Writes one file of the bundle; throws when it cannot be written whole.
 template <class Write> void writeFile(const std::string &path, Write write) {
     std::ofstream file(path);
@@ -278,15 +289,19 @@ template <class Write> void writeFile(const std::string &path, Write write) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::cerr << "usage: orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: orvane-lv2-turtle BUNDLE_DIR BINARY_FILE_NAME [UI_BINARY_FILE_NAME]\n";
         return 2;
     }
     try {
         const std::string bundle = argv[1];
         const std::string binary = argv[2];
         const std::vector<std::string> typeNames = moduleTypeNames();
-        writeFile(bundle + "/manifest.ttl", [&binary](std::ostream &out) { writeManifest(out, binary); });
+        const std::string uiBinary = argc == 4 ? argv[3] : "";
+        writeFile(bundle + "/manifest.ttl", [&binary, &uiBinary](std::ostream &out) {
+            writeManifest(out, binary);
+            if (!uiBinary.empty()) writeUiManifest(out, uiBinary);
+        });
         writeFile(bundle + "/" + pluginFile, [&typeNames](std::ostream &out) { writePlugins(out, typeNames); });
         writeFile(bundle + "/" + presetFile, [](std::ostream &out) { writePresets(out); });
         return 0;
