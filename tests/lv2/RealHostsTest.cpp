@@ -87,9 +87,10 @@ std::string ardourSession(const std::string &folder, const Settings &settings) {
 // runs: a session that never held the plug-in, exported without the bundle
 // on LV2_PATH, aborts as often, and valgrind finds no bad access with the
 // plug-in in the session. An export that died of such a signal is tried
-// again, a few times at most, saying so; any other failure counts at once.
+// again, eight times at most (so that those odds fail a run about once in
+// ten thousand), saying so; any other failure counts at once.
 ProcessResult exportArdourSession(const std::string &folder, const std::string &exported) {
-    constexpr int attempts = 4;
+    constexpr int attempts = 8;
     ProcessResult result;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         result = runProgram("ardour7-export", {"-b", "float", "-o", exported, folder, "orvane"}, {lv2Path});
