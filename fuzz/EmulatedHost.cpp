@@ -254,9 +254,11 @@ void EmulatedHost::process(int slotIndex, int32_t start, int32_t count) {
                     "the module writes only the output buffer, and only inside the block");
         }
     }
+    const double bound = processes ? slot.finiteOutput.outputBound() : 0.0;
     for (size_t i = 0; i < mustBeFinite.size(); ++i) {
-        require(!mustBeFinite[i] || std::isfinite(buffers.output[start + static_cast<int64_t>(i)]),
-                "finite output from 64 samples after the last non-finite input, through stable bands");
+        const double y = buffers.output[start + static_cast<int64_t>(i)];
+        require(!mustBeFinite[i] || std::fabs(y) <= bound,
+                "finite output within the bands' bound from 64 samples after the last non-finite or huge input");
     }
     checkRecord(slot);
 }

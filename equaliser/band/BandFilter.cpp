@@ -154,14 +154,16 @@ void BandFilter::computeCoefficients(bool rateUsable) noexcept {
         passThrough();
         return;
     }
+    takeCoefficients(c0, c1, c2, c3, c4);
+}
+
+void BandFilter::passThrough() noexcept { takeCoefficients(1.0, 0.0, 0.0, 0.0, 0.0); }
+
+void BandFilter::takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept {
     b0 = c0;
     b1 = c1;
     b2 = c2;
     a1 = c3;
     a2 = c4;
-}
-
-void BandFilter::passThrough() noexcept {
-    b0 = 1.0;
-    b1 = b2 = a1 = a2 = 0.0;
+    bound = bandBound::sectionBoundOf(b0, b1, b2, a1, a2, cosOmega);
 }

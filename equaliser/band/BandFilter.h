@@ -2,6 +2,7 @@
 // controls, and Direct Form I filtering in double precision.
 #pragma once
 
+#include "BandBound.h"
 #include "BandType.h"
 
 #include <cstdint>
@@ -58,6 +59,13 @@ public:
     double y2 = 0.0;
     int32_t currentType = -6;
 
+    // Of the present design: what it puts into the bound on the band's history.
+    bandBound::SectionBound bound;
+    // The band's largest input magnitude since the last poll, which the
+    // kernels keep up to date, and the one the polls hold and decay.
+    double inputPeak = 0.0;
+    double heldPeak = 0.0;
+
 private:
     void changeType(int32_t type) noexcept;
     static float limitFrequency(float frequency, const double &radiansPerHertz) noexcept;
@@ -68,6 +76,7 @@ private:
                       const double &radiansPerHertz) noexcept;
     void computeCoefficients(bool rateUsable) noexcept;
     void passThrough() noexcept;
+    void takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept;
 
     // Set by a type change: the next design recomputes every derived value,
     // even for arguments that happen to equal the reset cache values.

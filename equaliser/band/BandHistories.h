@@ -1,5 +1,5 @@
 // The five bands' histories taken together: when they are at rest, and when
-// they have run out of range.
+// they have rung beyond their bound.
 #pragma once
 
 #include "BandFilter.h"
@@ -14,10 +14,6 @@ constexpr int32_t bandCount = 5; // in series
 // subnormal range, which a decaying tail therefore never reaches, and far
 // below anything a float output can tell from zero after five bands.
 constexpr double restBound = 1e-12;
-
-// Beyond this magnitude (the float range) a history value can only make the
-// output infinite or NaN.
-constexpr double runawayBound = 3.4028235e38;
 
 // Every history value of the band within `bound` of zero (a NaN is not).
 inline bool historyWithin(const BandFilter &band, double bound) noexcept {
@@ -56,18 +52,11 @@ inline __m128d historySquares(const BandFilter &band) noexcept {
 
 inline double sumOf(__m128d pair) noexcept { return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair))); }
 
-// Checked at every poll, so all bands at once and without a branch per value;
-// the same test as historyWithin, value by value (a NaN fails), so that a
-// kernel that checks each band on its own decides alike.
-inline bool allHistoriesInRange(BandFilter *const bands[]) noexcept {
-    const __m128d sign = _mm_set1_pd(-0.0), bound = _mm_set1_pd(runawayBound);
-    __m128d within = _mm_cmpeq_pd(bound, bound);
-    for (int32_t k = 0; k < bandCount; ++k) {
-        const __m128d x = _mm_loadu_pd(&bands[k]->x1), y = _mm_loadu_pd(&bands[k]->y1);
-        within = _mm_and_pd(within, _mm_cmple_pd(_mm_andnot_pd(sign, x), bound));
-        within = _mm_and_pd(within, _mm_cmple_pd(_mm_andnot_pd(sign, y), bound));
-    }
-    return _mm_movemask_pd(within) == 3;
+// What the bands after band k leave of the float range to it.
+inline double headroomAfter(BandFilter *const bands[], int32_t k) noexcept {
+    double headroom = bandBound::floatRange;
+    for (int32_t j = bandCount - 1; j > k; --j) headroom *= bands[j]->bound.headroomShare;
+    return headroom;
 }
 
 inline bool historyFaded(const BandFilter &band) noexcept {
@@ -94,12 +83,25 @@ template <class Spent> bool clearBandsWhere(BandFilter *const bands[], Spent spe
     return cleared;
 }
 
-// Restarts every band whose history ran out of the float range (NaN included),
-// so that one bad sample or a section rung up by automation does not silence
-// the module for good. True when it restarted one.
-inline bool clearRunaways(BandFilter *const bands[]) noexcept {
-    if (allHistoriesInRange(bands)) return false;
-    return clearBandsWhere(bands, [](const BandFilter &band) { return !historyWithin(band, runawayBound); });
+// Judges every band against its bound (BandBound.h), band 1 first, and
+// restarts each that is beyond it (NaN included), so that neither one bad
+// sample nor a section rung up by automation leaves the module loud or silent
+// for good. True when it restarted one.
+inline bool clearBeyondBounds(BandFilter *const bands[]) noexcept {
+    bool cleared = false;
+    double ceiling = bandBound::firstCeiling;
+    for (int32_t k = 0; k < bandCount; ++k) {
+        BandFilter &band = *bands[k];
+        const bandBound::Judgement judgement =
+            bandBound::judge(band.bound, band.inputPeak, band.heldPeak, ceiling, headroomAfter(bands, k));
+        band.inputPeak = 0.0;
+        band.heldPeak = judgement.heldPeak;
+        ceiling = judgement.inputCeiling;
+        if (!cleared && historyWithin(band, judgement.limit)) continue;
+        band.clearHistory();
+        cleared = true;
+    }
+    return cleared;
 }
 
 // Restarts every band whose history faded below fadedBound without being

@@ -33,7 +33,13 @@ BandChanges Module::redesign(std::ptrdiff_t position) noexcept {
 
 bool Module::poll(std::ptrdiff_t position, bool silentInput) noexcept {
     bool historiesChanged = redesign(position).restarted != 0;
-    historiesChanged |= clearRunaways(bands);
+    if (clearBeyondBounds(bands)) {
+        // In silence only tails ring: a band beyond its bound ends them all,
+        // and the bands before it, near rest, would otherwise pass the
+        // restarted ones values too small for a float.
+        if (silentInput) clearHistories(bands);
+        historiesChanged = true;
+    }
     if (silentInput) historiesChanged |= clearFaded(bands);
     return historiesChanged;
 }

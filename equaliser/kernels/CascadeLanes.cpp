@@ -76,6 +76,12 @@ struct SectionHistory {
 struct Pipeline {
     __m256d x1, x2, y1, y2, early; // lane k: band k's, as of the sample it filters next
     SectionHistory last;
+    // Each band's input peak (BandFilter::inputPeak), band 4's apart.
+    __m256d peak;
+    __m128d lastPeak;
+    // What the band the poll reached last may pass on (BandBound.h).
+    double inputCeiling;
+    bool upstreamCleared;
 };
 
 ORVANE_ALWAYS_INLINE __m256i laneIndices() noexcept { return _mm256_setr_epi64x(0, 1, 2, 3); }
@@ -135,6 +141,10 @@ ORVANE_ALWAYS_INLINE void load(BandFilter *const filters[], Coefficients &c, Pip
     p.y1 = gather(filters, &BandFilter::y1);
     p.y2 = gather(filters, &BandFilter::y2);
     p.last = {_mm_set_sd(last.x1), _mm_set_sd(last.x2), _mm_set_sd(last.y1), _mm_set_sd(last.y2), _mm_setzero_pd()};
+    p.peak = gather(filters, &BandFilter::inputPeak);
+    p.lastPeak = _mm_set_sd(last.inputPeak);
+    p.inputCeiling = bandBound::firstCeiling;
+    p.upstreamCleared = false;
     sumEarlyTerms(c, p);
     sumEarlyTerms(c.last, p.last);
 }
@@ -144,12 +154,22 @@ ORVANE_ALWAYS_INLINE void store(BandFilter *const filters[], const Pipeline &p) 
     scatter(filters, &BandFilter::x2, p.x2);
     scatter(filters, &BandFilter::y1, p.y1);
     scatter(filters, &BandFilter::y2, p.y2);
+    scatter(filters, &BandFilter::inputPeak, p.peak);
     BandFilter &last = *filters[lastBand];
+    last.inputPeak = _mm_cvtsd_f64(p.lastPeak);
     last.x1 = _mm_cvtsd_f64(p.last.x1);
     last.x2 = _mm_cvtsd_f64(p.last.x2);
     last.y1 = _mm_cvtsd_f64(p.last.y1);
     last.y2 = _mm_cvtsd_f64(p.last.y2);
 }
+
+ORVANE_ALWAYS_INLINE __m256d magnitude(__m256d v) noexcept { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+ORVANE_ALWAYS_INLINE __m128d magnitude(__m128d v) noexcept { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+
+// A band's input peak after input x, as notePeak has it: maxpd keeps its
+// second operand where the first is a NaN. Off the chain.
+ORVANE_ALWAYS_INLINE __m256d notePeaks(__m256d peak, __m256d x) noexcept { return _mm256_max_pd(magnitude(x), peak); }
+ORVANE_ALWAYS_INLINE __m128d notePeak(__m128d peak, __m128d x) noexcept { return _mm_max_sd(magnitude(x), peak); }
 
 // Lane k receives band k-1's newest output, lane 0 the new input sample.
 ORVANE_ALWAYS_INLINE __m256d laneInputs(__m256d newest, double x) noexcept {
@@ -193,7 +213,8 @@ struct Inputs {
 
 ORVANE_ALWAYS_INLINE Inputs inputsOf(const Pipeline &p, double x) noexcept { return {laneInputs(p.y1, x), lastLane(p.y1)}; }
 
-ORVANE_ALWAYS_INLINE double lastStep(const Section &c, SectionHistory &h, __m128d x) noexcept {
+ORVANE_ALWAYS_INLINE double lastStep(const Section &c, SectionHistory &h, __m128d &peak, __m128d x) noexcept {
+    peak = notePeak(peak, x);
     const __m128d y2 = h.y1, x2 = h.x1;
     const __m128d y = advance(c, h.x1, h.y1, h.early, x);
     h.x2 = x2;
@@ -204,10 +225,11 @@ ORVANE_ALWAYS_INLINE double lastStep(const Section &c, SectionHistory &h, __m128
 // One step with every band busy: answers band 4's output, of sample s - depth.
 ORVANE_ALWAYS_INLINE double step(const Coefficients &c, Pipeline &p, Inputs in) noexcept {
     const __m256d x2 = p.x1, y2 = p.y1;
+    p.peak = notePeaks(p.peak, in.lanes);
     advance(c, p.x1, p.y1, p.early, in.lanes);
     p.x2 = x2;
     p.y2 = y2;
-    return lastStep(c.last, p.last, in.last);
+    return lastStep(c.last, p.last, p.lastPeak, in.last);
 }
 
 // Steps [s, end), every band busy and no poll under way. Only the last keeps
@@ -216,11 +238,13 @@ ORVANE_ALWAYS_INLINE double step(const Coefficients &c, Pipeline &p, Inputs in) 
 ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *input, float *output, std::ptrdiff_t s,
                               std::ptrdiff_t end) noexcept {
     if (s >= end) return;
-    __m256d x1 = p.x1, y1 = p.y1, early = p.early;
-    __m128d lastX1 = p.last.x1, lastY1 = p.last.y1, lastEarly = p.last.early;
+    __m256d x1 = p.x1, y1 = p.y1, early = p.early, peak = p.peak;
+    __m128d lastX1 = p.last.x1, lastY1 = p.last.y1, lastEarly = p.last.early, lastPeak = p.lastPeak;
     for (; s < end - 1; ++s) {
         const __m256d in = laneInputs(y1, static_cast<double>(input[s]));
         const __m128d lastIn = lastLane(y1);
+        peak = notePeaks(peak, in);
+        lastPeak = notePeak(lastPeak, lastIn);
         advance(c, x1, y1, early, in);
         const __m128d y = advance(c.last, lastX1, lastY1, lastEarly, lastIn);
         output[s - depth] = static_cast<float>(_mm_cvtsd_f64(y));
@@ -232,6 +256,8 @@ ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *i
     p.last.x1 = lastX1;
     p.last.y1 = lastY1;
     p.last.early = lastEarly;
+    p.peak = peak;
+    p.lastPeak = lastPeak;
     output[s - depth] = static_cast<float>(step(c, p, inputsOf(p, static_cast<double>(input[s]))));
 }
 
@@ -258,6 +284,7 @@ ORVANE_ALWAYS_INLINE void stepBusyLanes(const Coefficients &c, Pipeline &p, Inpu
     p.x1 = chooseLanes(p.x1, x1, busy);
     p.y1 = chooseLanes(p.y1, y1, busy);
     p.early = chooseLanes(p.early, early, busy);
+    p.peak = chooseLanes(p.peak, notePeaks(p.peak, in.lanes), busy);
 }
 
 // One step while the pipeline fills or drains: only the bands that have a
@@ -265,7 +292,7 @@ ORVANE_ALWAYS_INLINE void stepBusyLanes(const Coefficients &c, Pipeline &p, Inpu
 ORVANE_ALWAYS_INLINE void partialStep(const Coefficients &c, Pipeline &p, Inputs in, std::ptrdiff_t s,
                                       std::ptrdiff_t count, float *output) noexcept {
     stepBusyLanes(c, p, in, lanesBetween(s - count + 1, s));
-    if (s >= depth) output[s - depth] = static_cast<float>(lastStep(c.last, p.last, in.last));
+    if (s >= depth) output[s - depth] = static_cast<float>(lastStep(c.last, p.last, p.lastPeak, in.last));
 }
 
 // Draining, `band` steps after the last sample: the bands after `band` have one.
@@ -273,36 +300,60 @@ template <int32_t band>
 ORVANE_ALWAYS_INLINE void drainStep(const Coefficients &c, Pipeline &p, float *output, std::ptrdiff_t count) noexcept {
     const Inputs in = inputsOf(p, 0.0);
     stepBusyLanes(c, p, in, BusyLanes<(0xe << band) & 0xf>());
-    output[count + band - depth] = static_cast<float>(lastStep(c.last, p.last, in.last));
+    output[count + band - depth] = static_cast<float>(lastStep(c.last, p.last, p.lastPeak, in.last));
 }
 
-ORVANE_ALWAYS_INLINE __m256d magnitude(__m256d v) noexcept { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
 
-// historyWithin(runawayBound), for every lane at once: first by the sum of
-// the squares, which is below the square of the bound only if every value is
-// within the bound (a NaN fails); then, where it is not, value by value.
-ORVANE_ALWAYS_INLINE int lanesInRange(const Pipeline &p) noexcept {
+// historyWithin(limit) for lane `band`: every value within it, a NaN not.
+// First by the sum of the squares, which is below the square of the limit
+// only if every value is within it (each rounding keeps the order); then,
+// where it is not, value by value.
+template <int32_t band> ORVANE_ALWAYS_INLINE bool laneWithin(const Pipeline &p, double limit) noexcept {
     __m256d squares = _mm256_mul_pd(p.x1, p.x1);
     squares = _mm256_fmadd_pd(p.x2, p.x2, squares);
     squares = _mm256_fmadd_pd(p.y1, p.y1, squares);
     squares = _mm256_fmadd_pd(p.y2, p.y2, squares);
-    const int surely = _mm256_movemask_pd(_mm256_cmp_pd(squares, _mm256_set1_pd(runawayBound * runawayBound), _CMP_LT_OQ));
-    if (surely == 0xf) return surely;
-    const __m256d bound = _mm256_set1_pd(runawayBound);
+    const __m256d surely = _mm256_cmp_pd(squares, _mm256_set1_pd(limit * limit), _CMP_LT_OQ);
+    if ((_mm256_movemask_pd(surely) >> band) & 1) return true;
+    const __m256d bound = _mm256_set1_pd(limit);
     const __m256d x = _mm256_and_pd(_mm256_cmp_pd(magnitude(p.x1), bound, _CMP_LE_OQ),
                                     _mm256_cmp_pd(magnitude(p.x2), bound, _CMP_LE_OQ));
     const __m256d y = _mm256_and_pd(_mm256_cmp_pd(magnitude(p.y1), bound, _CMP_LE_OQ),
                                     _mm256_cmp_pd(magnitude(p.y2), bound, _CMP_LE_OQ));
-    return _mm256_movemask_pd(_mm256_and_pd(x, y));
+    return (_mm256_movemask_pd(_mm256_and_pd(x, y)) >> band) & 1;
 }
 
-ORVANE_ALWAYS_INLINE bool lastInRange(const SectionHistory &h) noexcept {
+ORVANE_ALWAYS_INLINE bool lastWithin(const SectionHistory &h, double limit) noexcept {
     bool within = true;
     for (__m128d v : {h.x1, h.x2, h.y1, h.y2}) {
         const double value = _mm_cvtsd_f64(v);
-        within &= value >= -runawayBound && value <= runawayBound;
+        within &= value >= -limit && value <= limit;
     }
     return within;
+}
+
+template <int32_t band> ORVANE_ALWAYS_INLINE double laneOf(__m256d v) noexcept {
+    alignas(32) double values[lanes];
+    _mm256_store_pd(values, v);
+    return values[band];
+}
+
+// The band's judgement (BandBound.h), as clearBeyondBounds makes it; the
+// lane's peak starts again from zero.
+template <int32_t band>
+ORVANE_ALWAYS_INLINE bandBound::Judgement judgeBand(BandFilter *const filters[], Pipeline &p) noexcept {
+    const double peak = band == lastBand ? _mm_cvtsd_f64(p.lastPeak) : laneOf<band % lanes>(p.peak);
+    BandFilter &filter = *filters[band];
+    const bandBound::Judgement judgement =
+        bandBound::judge(filter.bound, peak, filter.heldPeak, p.inputCeiling, headroomAfter(filters, band));
+    filter.heldPeak = judgement.heldPeak;
+    p.inputCeiling = band == lastBand ? bandBound::firstCeiling : judgement.inputCeiling;
+    if constexpr (band == lastBand) {
+        p.lastPeak = _mm_setzero_pd();
+    } else {
+        p.peak = _mm256_blend_pd(p.peak, _mm256_setzero_pd(), 1 << band);
+    }
+    return judgement;
 }
 
 // The poll that fell `band` steps ago reaches `band` now, before the band
@@ -316,7 +367,11 @@ ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], BandChanges chan
     if constexpr (band == lastBand) {
         const bool redesigned = changes.redesigned & bit;
         if (redesigned) c.last = sectionOf(filter);
-        const bool restarted = (changes.restarted & bit) || !lastInRange(p.last);
+        // A new type has cleared the history already: zeros are within any limit.
+        const bool newType = changes.restarted & bit;
+        const bool beyond = (!lastWithin(p.last, judgeBand<band>(filters, p).limit) && !newType) || p.upstreamCleared;
+        p.upstreamCleared = false;
+        const bool restarted = beyond || newType;
         if (restarted) p.last = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
         if (redesigned || restarted) sumEarlyTerms(c.last, p.last);
     } else {
@@ -328,7 +383,10 @@ ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], BandChanges chan
             c.a1 = _mm256_blend_pd(c.a1, _mm256_set1_pd(filter.a1), bit);
             c.a2 = _mm256_blend_pd(c.a2, _mm256_set1_pd(filter.a2), bit);
         }
-        const bool restarted = (changes.restarted & bit) || !(lanesInRange(p) & bit);
+        const bool newType = changes.restarted & bit;
+        const bool beyond = (!laneWithin<band>(p, judgeBand<band>(filters, p).limit) && !newType) || p.upstreamCleared;
+        p.upstreamCleared = beyond;
+        const bool restarted = beyond || newType;
         if (restarted) {
             const __m256d zero = _mm256_setzero_pd();
             p.x1 = _mm256_blend_pd(p.x1, zero, bit);

@@ -29,6 +29,7 @@ constexpr int32_t bands = bandCount;
 struct History {
     double x1, x2;
     double y1[bands], y2[bands];
+    double inputPeak[bands];
 };
 
 // A band's history pair (x1, x2) or (y1, y2) in one register. Stored and
@@ -47,6 +48,10 @@ ORVANE_ALWAYS_INLINE bool historiesAgree(BandFilter *const filters[]) noexcept {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xffff;
 }
 
+ORVANE_ALWAYS_INLINE void loadPeaks(History &history, BandFilter *const filters[]) noexcept {
+    for (int32_t k = 0; k < bands; ++k) history.inputPeak[k] = filters[k]->inputPeak;
+}
+
 ORVANE_ALWAYS_INLINE void load(History &history, BandFilter *const filters[]) noexcept {
     history.x1 = filters[0]->x1;
     history.x2 = filters[0]->x2;
@@ -54,6 +59,7 @@ ORVANE_ALWAYS_INLINE void load(History &history, BandFilter *const filters[]) no
         history.y1[k] = filters[k]->y1;
         history.y2[k] = filters[k]->y2;
     }
+    loadPeaks(history, filters);
 }
 
 ORVANE_ALWAYS_INLINE void store(const History &history, BandFilter *const filters[]) noexcept {
@@ -62,6 +68,7 @@ ORVANE_ALWAYS_INLINE void store(const History &history, BandFilter *const filter
         const __m128d output = _mm_set_pd(history.y2[k], history.y1[k]);
         storePair(filters[k]->x1, input);
         storePair(filters[k]->y1, output);
+        filters[k]->inputPeak = history.inputPeak[k];
         input = output;
     }
 }
@@ -70,6 +77,10 @@ ORVANE_ALWAYS_INLINE void store(const History &history, BandFilter *const filter
 ORVANE_ALWAYS_INLINE double larger(double a, double b) noexcept { return a > b ? a : b; }
 
 ORVANE_ALWAYS_INLINE double magnitude(double v) noexcept { return __builtin_fabs(v); }
+
+// A band's input peak after input x: a NaN leaves it as it was, as it does
+// in the lanes' maxpd.
+ORVANE_ALWAYS_INLINE void notePeak(double &peak, double x) noexcept { peak = larger(magnitude(x), peak); }
 
 // The largest magnitude of the five outputs of one sample. A NaN in any band
 // reaches the last band's output at the same sample, which goes in last.
@@ -103,6 +114,7 @@ ORVANE_ALWAYS_INLINE double stepInPlace(BandFilter *const filters[], History &hi
         const BandFilter &band = *filters[k];
         double &newer = Flipped ? history.y2[k] : history.y1[k];
         double &older = Flipped ? history.y1[k] : history.y2[k];
+        notePeak(history.inputPeak[k], x); // off the chain: the sum does not wait for it
         const double y = Rounding::output(band.b0, band.b1, band.b2, band.a1, band.a2, x, in1, in2, newer, older);
         in1 = newer;
         in2 = older;
@@ -149,6 +161,7 @@ ORVANE_ALWAYS_INLINE void stepPair(BandFilter *const filters[], History &history
 template <class Rounding> ORVANE_ALWAYS_INLINE double stepBands(BandFilter *const filters[], double x) noexcept {
     for (int32_t k = 0; k < bands; ++k) {
         BandFilter &band = *filters[k];
+        notePeak(band.inputPeak, x);
         const double y = Rounding::output(band.b0, band.b1, band.b2, band.a1, band.a2, x, band.x1, band.x2, band.y1,
                                           band.y2);
         band.x2 = band.x1;
@@ -216,7 +229,11 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], P
         if (UntilRest && i > 0 && (agreed ? newer <= restBound && older <= restBound : bandsAtRest(filters))) break;
         if (polls.due()) {
             if (agreed) store(history, filters);
-            if (polls.poll(UntilRest)) takeHistories();
+            if (polls.poll(UntilRest)) {
+                takeHistories();
+            } else {
+                loadPeaks(history, filters);
+            }
         }
         if (!agreed) {
             // Right after a band was cleared: a sample through the bands themselves.

@@ -34,9 +34,10 @@ public:
     void processBlock(int32_t startOffset, int32_t sampleCount);
 
     // Designs the bands whose controls at `position` differ from their last
-    // design, then restarts any band whose history ran out of range, or, at a
-    // silent input sample, faded far below the rest bound. True when a band's
-    // history changed: a new type or a restart clears it.
+    // design, then restarts any band whose history rang beyond its bound, or,
+    // at a silent input sample, faded far below the rest bound. True when a
+    // band's history changed: a new type or a restart clears it. Every band's
+    // input peak changes: the poll decays it.
     bool poll(std::ptrdiff_t position, bool silentInput) noexcept;
 
     // The first half of a poll: only the designs, for a caller that checks

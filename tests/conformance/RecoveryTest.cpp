@@ -70,7 +70,8 @@ TEST(Recovery, OutputIsFiniteAgainWithinTwoPollsOfTheLastBadInputSample) {
 }
 
 // Each design is stable, but a redesign keeps the history, and narrow peaks
-// whose frequencies leap every poll ring up without bound.
+// whose frequencies leap every poll would ring up without bound: the polls
+// hold every band within its bound, so the output never leaves the float range.
 TEST(Recovery, BandsRungUpByFrequencyLeapsComeBackOnTheirOwn) {
     constexpr int32_t length = 96000, leapsEnd = 48000;
     EqualiserRig rig(length, 48000.0f);
@@ -84,8 +85,7 @@ TEST(Recovery, BandsRungUpByFrequencyLeapsComeBackOnTheirOwn) {
     rig.instance.initialise();
     runInBlocks(rig, length);
 
-    EXPECT_NE(firstNonFinite(rig.output(), 0, leapsEnd), -1) << "the leaps must ring the bands past the float range";
-    EXPECT_EQ(firstNonFinite(rig.output(), leapsEnd + recoverySamples, length), -1);
+    EXPECT_EQ(firstNonFinite(rig.output(), 0, length), -1);
     // Not merely finite: the steady bands filter the noise again.
     double largest = 0.0;
     for (int32_t i = length - 4800; i < length; ++i) largest = std::max(largest, std::fabs(double(rig.output()[i])));

@@ -29,6 +29,7 @@ void ReferenceBand::design(int32_t type, float frequencyHz, float bandwidthOctav
     const double g = limited(gainDb, -20.0f, 20.0f);
 
     const double omega = f * radiansPerHertz;
+    designedOmega = omega;
     const double sn = std::sin(omega);
     const double cs = std::cos(omega);
     const double alpha = sn * std::sinh(std::log(2.0) / 2.0 * w * omega / sn);
@@ -70,6 +71,11 @@ void ReferenceBand::design(int32_t type, float frequencyHz, float bandwidthOctav
     b2 = n2 / d0;
     a1 = d1 / d0;
     a2 = d2 / d0;
+}
+
+std::complex<double> ReferenceBand::response(double omega) const {
+    const std::complex<double> z1 = std::polar(1.0, -omega), z2 = z1 * z1;
+    return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
 }
 
 void ReferenceBand::designFromControls(const BandControls &controls, double radiansPerHertz) {
@@ -131,6 +137,21 @@ std::vector<float> referenceOutput(const EqualiserControls &controls, float samp
     ReferenceCascade reference;
     reference.design(controls, radiansPerHertzAt(sampleRate));
     return reference.process(input);
+}
+
+double ReferenceCascade::largestGain(float sampleRate) const {
+    const double nyquist = std::acos(-1.0);
+    const auto gainAt = [&](double omega) {
+        std::complex<double> h = 1.0;
+        for (const ReferenceBand &band : bands) h *= band.response(omega);
+        return std::abs(h);
+    };
+    double largest = 0.0;
+    constexpr int points = 40000;
+    const double lowest = 10.0 * radiansPerHertzAt(sampleRate);
+    for (int i = 0; i <= points; ++i) largest = std::max(largest, gainAt(lowest * std::pow(nyquist / lowest, double(i) / points)));
+    for (const ReferenceBand &band : bands) largest = std::max(largest, gainAt(band.centre()));
+    return std::max(largest, gainAt(0.0));
 }
 
 } // namespace orvane::conformance

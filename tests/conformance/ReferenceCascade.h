@@ -6,6 +6,7 @@
 #include "EqualiserPins.h"
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -35,8 +36,13 @@ public:
     // Every history value within 1e-12 of zero.
     bool atRest() const;
     double step(double x);
+    // The section's gain at ω radians per sample.
+    std::complex<double> response(double omega) const;
+    // ω of the last design's frequency.
+    double centre() const { return designedOmega; }
 
 private:
+    double designedOmega = 0.0;
     int32_t currentType = -6;
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
@@ -52,6 +58,9 @@ public:
     float process(float x);
     // The same, sample after sample, from the state the cascade is in.
     std::vector<float> process(const std::vector<float> &input);
+    // The cascade's largest gain over frequency: on a fine logarithmic grid
+    // from 10 Hz to Nyquist and at every band's own frequency.
+    double largestGain(float sampleRate) const;
 
     std::array<ReferenceBand, bandCount> bands;
 };

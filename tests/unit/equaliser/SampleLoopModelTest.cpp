@@ -80,13 +80,15 @@ struct PerSampleLoop {
                 continue;
             }
             if (pollCounter == samplesPerPoll) {
-                poll(pins, control);
+                poll(pins, control, x == 0.0);
                 pollCounter = 0;
                 control += samplesPerPoll;
             }
             ++pollCounter;
             double sample = x;
             for (BandFilter &band : bands) {
+                // A NaN input leaves the peak as it was.
+                if (std::fabs(sample) > band.inputPeak) band.inputPeak = std::fabs(sample);
                 const double y = output(band, sample);
                 band.x2 = band.x1;
                 band.x1 = sample;
@@ -108,7 +110,7 @@ struct PerSampleLoop {
 
     // A band with an unbound control buffer has nothing to read and is not
     // polled; its last-seen values and design stay as they were.
-    void poll(const BandPins (&pins)[bandCount], std::ptrdiff_t position) {
+    void poll(const BandPins (&pins)[bandCount], std::ptrdiff_t position, bool silentInput) {
         for (int32_t k = 0; k < bandCount; ++k) {
             const BandPins &p = pins[k];
             if (p.freqBuffer == nullptr || p.gainBuffer == nullptr || p.bwBuffer == nullptr) continue;
@@ -122,17 +124,35 @@ struct PerSampleLoop {
             bands[k].design(t, static_cast<float>(10.0 * f), static_cast<float>(10.0 * w),
                             static_cast<float>(10.0 * g), 2.0 * 3.141592653589793 / sampleRate);
         }
-        // Every band, polled or not, restarts once its history leaves the float
-        // range, or fades far below the rest bound without being silent yet.
-        for (BandFilter &band : bands) {
-            bool inRange = true, faded = true, silent = true;
+        // Every band, polled or not, restarts once its history is beyond its
+        // bound, or fades far below the rest bound without being silent yet.
+        double ceiling = FLT_MAX; // what the band before may pass on
+        bool upstreamCleared = false;
+        for (int32_t k = 0; k < bandCount; ++k) {
+            BandFilter &band = bands[k];
+            const bandBound::SectionBound &bound = band.bound;
+            double headroom = FLT_MAX;
+            for (int32_t j = bandCount - 1; j > k; --j) headroom *= bands[j].bound.headroomShare;
+            const double recent = std::max(std::min(band.inputPeak, ceiling), band.heldPeak);
+            const double limit = std::min(std::max(bound.limitPerPeak * recent, 1e-12), headroom);
+            band.inputPeak = 0.0;
+            band.heldPeak = recent * bound.peakDecay;
+            ceiling = std::min(limit * bound.ceilingPerLimit, double(FLT_MAX));
+            bool within = true, inRange = true, faded = true, silent = true;
             for (double value : {band.x1, band.x2, band.y1, band.y2}) {
+                within = within && std::fabs(value) <= limit;
                 inRange = inRange && std::fabs(value) <= FLT_MAX;
                 faded = faded && std::fabs(value) < 1e-100;
                 silent = silent && value == 0.0;
             }
-            if (!inRange || (faded && !silent)) band.x1 = band.x2 = band.y1 = band.y2 = 0.0;
+            // A band beyond its bound restarts the bands after it too.
+            upstreamCleared = upstreamCleared || !within;
+            if (upstreamCleared || (faded && !silent)) band.x1 = band.x2 = band.y1 = band.y2 = 0.0;
+            clearedWithinRange += !within && inRange;
         }
+        // In silence, a band beyond its bound ends every band's tail.
+        if (silentInput && upstreamCleared)
+            for (BandFilter &band : bands) band.x1 = band.x2 = band.y1 = band.y2 = 0.0;
     }
 
     BandFilter bands[bandCount];
@@ -142,6 +162,7 @@ struct PerSampleLoop {
     int16_t lastType[bandCount];
     int32_t pollCounter = samplesPerPoll;
     BandOutput output;
+    int64_t clearedWithinRange = 0; // bands beyond their bound, though in the float range
 
     // Of the last call: what became of each output slot.
     enum class Slot { Untouched, Skipped, Filtered };
@@ -375,10 +396,12 @@ private:
             why << "type or cached design inputs differ from the model's";
             return ::testing::AssertionFailure() << why.str();
         }
-        const double history[] = {band.x1, band.x2, band.y1, band.y2};
-        const double historyOfModel[] = {expected.x1, expected.x2, expected.y1, expected.y2};
-        const char *historyNames[] = {"x1", "x2", "y1", "y2"};
-        for (int j = 0; j < 4; ++j) {
+        // The bound's state too: every arithmetic must judge alike.
+        const double history[] = {band.x1, band.x2, band.y1, band.y2, band.inputPeak, band.heldPeak};
+        const double historyOfModel[] = {expected.x1,        expected.x2,       expected.y1,
+                                         expected.y2,        expected.inputPeak, expected.heldPeak};
+        const char *historyNames[] = {"x1", "x2", "y1", "y2", "inputPeak", "heldPeak"};
+        for (int j = 0; j < 6; ++j) {
             if (sameBits(history[j], historyOfModel[j])) continue;
             why << historyNames[j] << " " << history[j] << ", the model's " << historyOfModel[j];
             return ::testing::AssertionFailure() << why.str();
@@ -453,6 +476,7 @@ TEST_P(SampleLoopMatchesModel, ThroughRandomisedHostCalls) {
     // from samples no filter can take.
     EXPECT_GT(skipped, 1000);
     EXPECT_GT(nonFinite, 0);
+    EXPECT_GT(model.clearedWithinRange, 0);
 }
 
 std::string caseName(const ::testing::TestParamInfo<ArithmeticCase> &info) { return info.param.name; }

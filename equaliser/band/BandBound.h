@@ -1,0 +1,89 @@
+// How loud a band may ring: no louder than its present design could make of
+// its recent input, with a margin. A fixed design never gets there; a band
+// whose coefficients change faster than it settles can, and is restarted.
+//
+// Each poll judges every band on its own: the limit is
+//   margin × max(largest gain over frequency, 1) × recent input peak,
+// where the recent peak is the band's largest input magnitude since the last
+// poll, or the peak held at the last poll times the design's decay, whichever
+// is larger. The decay is the slowest pole's radius to the 16th power per
+// poll, so the held peak falls half as fast as the band rings down. For a
+// fixed design the history then stays below the sum over m of |h[m]| times the
+// decay undone for input m samples back, which the unit tests show is at
+// most 7.14 × max(gain, 1) over the design grid (a narrow all-pass): the
+// margin of 8 is never reached. An unstable design (some shelves) counts its
+// gain as 1 and its decay as none, and is restarted whenever it outgrows that. The peak counted as a band's input is capped by what the band
+// before could legitimately have passed on, so a band rung up does not leave
+// the bands after it a raised limit; a band beyond its limit restarts with
+// the bands after it, which it has been feeding (BandHistories.h).
+//
+// A second limit keeps the output within the float range: a band may hold no
+// more than the float range divided by margin × gain of every band after it,
+// so the ringing of a huge input is cut where the float range could no longer
+// carry it, and the output is finite again one poll after the input is.
+#pragma once
+
+#include <cstdint>
+
+namespace bandBound {
+
+constexpr double margin = 8.0;
+
+// A band this quiet is never beyond its limit: far below anything a float
+// output shows after five bands, and above the faded bound.
+constexpr double floor = 1e-12;
+
+// The float range: a finite sample's largest magnitude, and what a band's
+// output may reach at the end of the cascade.
+constexpr double floatRange = 0x1.fffffep127; // FLT_MAX
+
+// Of a section with normalised coefficients: max over frequency of |H|, from
+// the ends of the band and the turning points of |H|² in cos ω; one where the
+// section is not stable or its response not finite, which never happens for
+// a limited design.
+double largestGainOf(double b0, double b1, double b2, double a1, double a2, double cosOmega) noexcept;
+
+// The slowest pole's radius to the 16th power: the held peak's decay per poll.
+double peakDecayOf(double a1, double a2) noexcept;
+
+inline double smaller(double a, double b) noexcept { return b < a ? b : a; }
+inline double larger(double a, double b) noexcept { return a > b ? a : b; }
+
+// What a design contributes to the bound, worked out when it is made, so a
+// poll only multiplies.
+struct SectionBound {
+    double largestGain = 1.0;
+    double limitPerPeak = margin;       // margin × max(largestGain, 1)
+    double headroomShare = 1.0 / margin; // its inverse: what the band leaves of the float range to the bands before
+    double peakDecay = 0.0;
+    double ceilingPerLimit = __builtin_inf(); // 1 / peakDecay
+};
+
+SectionBound sectionBoundOf(double b0, double b1, double b2, double a1, double a2, double cosOmega) noexcept;
+
+// One band's judgement at a poll, computed alike by every kernel.
+struct Judgement {
+    double limit;        // on every history value of the band (a NaN is beyond it)
+    double heldPeak;     // the band's held input peak until the next poll
+    double inputCeiling; // the most the band can pass on to the next until the next poll
+};
+
+// `peak`: the band's input peak since the last poll; `held`: the peak held
+// at the last poll; `ceiling`: what the band before could pass on;
+// `headroom`: what the bands after it leave of the float range. Only the
+// new peak is capped: the held one was capped when it was new.
+inline Judgement judge(const SectionBound &bound, double peak, double held, double ceiling,
+                       double headroom) noexcept {
+    const double recent = larger(smaller(peak, ceiling), held);
+    const double limit = smaller(larger(bound.limitPerPeak * recent, floor), headroom);
+    // Within the poll interval a band may pass on up to one decay more than
+    // its limit: its oldest inputs have been decayed once more at this poll.
+    // No input is counted as more than a float holds, so that the held peak
+    // stays finite.
+    return {limit, recent * bound.peakDecay, smaller(limit * bound.ceilingPerLimit, floatRange)};
+}
+
+// What the first band's input can hold: any float.
+constexpr double firstCeiling = floatRange;
+
+} // namespace bandBound
