@@ -10,6 +10,7 @@ namespace orvane::lv2test {
 
 struct ProcessResult {
     int exitStatus = -1; // -1 when it did not exit normally
+    int signal = 0;      // the signal that ended it, or 0
     std::string output;  // standard output and standard error, interleaved
 };
 

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -80,6 +82,27 @@ std::string ardourSession(const std::string &folder, const Settings &settings) {
     return script;
 }
 
+// Ardour 7.3's export corrupts its own heap in ExportGraphBuilder::reset at
+// the end of the export, on a loaded machine in a quarter to a half of its
+// runs: a session that never held the plug-in, exported without the bundle
+// on LV2_PATH, aborts as often, and valgrind finds no bad access with the
+// plug-in in the session. An export that died of such a signal is tried
+// again, eight times at most (so that those odds fail a run about once in
+// ten thousand), saying so; any other failure counts at once.
+ProcessResult exportArdourSession(const std::string &folder, const std::string &exported) {
+    constexpr int attempts = 8;
+    ProcessResult result;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        result = runProgram("ardour7-export", {"-b", "float", "-o", exported, folder, "orvane"}, {lv2Path});
+        const bool crashed = result.signal == SIGABRT || result.signal == SIGSEGV || result.signal == SIGBUS;
+        if (!crashed) break;
+        std::printf("ardour7-export died of signal %d (%s) on attempt %d of %d; its last output:\n%s\n",
+                    result.signal, strsignal(result.signal), attempt, attempts,
+                    result.output.substr(result.output.size() > 400 ? result.output.size() - 400 : 0).c_str());
+    }
+    return result;
+}
+
 TEST(Ardour, ListsBothPluginsWithTheirMakerAndExportsWhatTheToolRendersTimesThePanLaw) {
     const std::string absent = missing({"ardour7-lua", "ardour7-export"});
     if (!absent.empty()) GTEST_SKIP() << absent << " not installed (Debian package ardour; scripts/setup installs it)";
@@ -106,9 +129,8 @@ TEST(Ardour, ListsBothPluginsWithTheirMakerAndExportsWhatTheToolRendersTimesTheP
     }
     ASSERT_FALSE(recording.empty()) << "the session recorded nothing";
     const std::string exported = scratch.file("export.wav");
-    const ProcessResult exporting =
-        runProgram("ardour7-export", {"-b", "float", "-o", exported, folder, "orvane"}, {lv2Path});
-    ASSERT_EQ(exporting.exitStatus, 0) << exporting.output;
+    const ProcessResult exporting = exportArdourSession(folder, exported);
+    ASSERT_EQ(exporting.exitStatus, 0) << "signal " << exporting.signal << "\n" << exporting.output;
 
     const Sound input = readSound(recording), output = readSound(exported);
     ASSERT_EQ(output.channels, 2);
