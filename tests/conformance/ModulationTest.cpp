@@ -4,126 +4,26 @@
 // filter whose controls hold still or move slowly is never touched, however
 // narrow and however long it rings.
 #include "EqualiserRig.h"
+#include "ModulatedRun.h"
 #include "SampleMatch.h"
-#include "TestSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <memory>
-#include <random>
-#include <string>
 #include <vector>
 
 using namespace orvane::conformance;
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr int32_t blockSize = 100;
+constexpr int32_t blockSize = modulatedBlockSize;
 constexpr int32_t pollInterval = 32;
 constexpr int32_t recoverySamples = 64;
 constexpr double largestFloat = 3.4028234663852886e38; // a finite sample is at most this
 constexpr double settledMargin = 4.0; // 12 dB over what the settled filter makes of the input
 
-// Chords of a few partials and some noise, at `peak`: what a patch feeds an
-// equaliser more often than white noise.
-std::vector<float> musicLike(int32_t length, float sampleRate, float peak, uint32_t seed = 3) {
-    const std::vector<float> hiss = noise(static_cast<size_t>(length), seed);
-    const double partials[] = {110.0, 164.8, 220.0, 277.2, 440.0, 1318.5};
-    std::vector<float> samples(static_cast<size_t>(length));
-    for (int32_t i = 0; i < length; ++i) {
-        double sum = 0.2 * hiss[static_cast<size_t>(i)];
-        for (size_t p = 0; p < std::size(partials); ++p)
-            sum += 0.13 / double(p + 1) * std::sin(2.0 * pi * partials[p] * i / sampleRate);
-        samples[static_cast<size_t>(i)] = static_cast<float>(sum);
-    }
-    float largest = 0.0f;
-    for (float s : samples) largest = std::max(largest, std::fabs(s));
-    for (float &s : samples) s *= peak / largest;
-    return samples;
-}
-
-float peakOf(const std::vector<float> &samples) {
-    float largest = 0.0f;
-    for (float s : samples) largest = std::max(largest, std::fabs(s));
-    return largest;
-}
-
-// How a band's frequency control moves: its value at each sample.
-using Motion = std::function<float(int32_t sample)>;
-
-struct ModulatedCase {
-    const char *name;
-    float sampleRate;
-    BandControls band;   // every modulated band's controls; its frequency is the settled one
-    int32_t bands;       // bands 1 to this many are modulated; the others are flat
-    Motion frequency;    // control samples, tenths of Hz, while the modulation runs
-    double seconds;      // how long it runs
-};
-
-Motion leaps(float lowTenths, float highTenths) {
-    return [=](int32_t i) { return (i / pollInterval) % 2 == 0 ? lowTenths : highTenths; };
-}
-
-// Leaps every poll to a frequency drawn anew, log-uniform between the two.
-Motion randomLeaps(float lowTenths, float highTenths, uint32_t seed) {
-    auto values = std::make_shared<std::vector<float>>();
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> position(0.0f, 1.0f);
-    for (int i = 0; i < 100000; ++i) values->push_back(lowTenths * std::pow(highTenths / lowTenths, position(random)));
-    return [=](int32_t i) { return (*values)[static_cast<size_t>(i / pollInterval) % values->size()]; };
-}
-
-Motion lfo(float lowTenths, float highTenths, double hertz, float sampleRate) {
-    return [=](int32_t i) {
-        const double phase = 0.5 + 0.5 * std::sin(2.0 * pi * hertz * i / sampleRate);
-        return static_cast<float>(lowTenths * std::pow(highTenths / lowTenths, phase));
-    };
-}
-
 const BandControls flat = {Peak, 100.0f, 0.0f, 0.1f};
-
-struct Measured {
-    std::vector<float> output;
-    int32_t lastChange;      // the last sample at which a control differs from the settled one
-    double inputPeak;
-    double settledGain;      // of the whole settled filter
-};
-
-Measured run(const ModulatedCase &c, const std::vector<float> &input) {
-    const auto length = static_cast<int32_t>(input.size());
-    const auto moving = static_cast<int32_t>(c.seconds * c.sampleRate);
-    EqualiserRig rig(length, c.sampleRate);
-    EqualiserControls settled;
-    for (int32_t k = 0; k < bandCount; ++k) settled[k] = k < c.bands ? c.band : flat;
-    rig.setBands(settled);
-    for (int32_t i = 0; i < moving; ++i)
-        for (int32_t k = 0; k < c.bands; ++k) rig.instance.buffer(freqPin(k))[i] = c.frequency(i);
-    rig.setInput(input);
-    rig.instance.initialise();
-    for (int32_t start = 0; start < length; start += blockSize)
-        rig.instance.process(start, std::min(blockSize, length - start));
-
-    ReferenceCascade reference;
-    reference.design(settled, radiansPerHertzAt(c.sampleRate));
-    Measured m;
-    m.output = rig.outputCopy();
-    m.lastChange = moving;
-    m.inputPeak = peakOf(input);
-    m.settledGain = reference.largestGain(c.sampleRate);
-    return m;
-}
-
-// The first sample in [from, to) that is not finite or is louder than `limit`, or -1.
-int32_t firstBeyond(const std::vector<float> &samples, int32_t from, int32_t to, double limit) {
-    for (int32_t i = std::max(from, 0); i < std::min<int32_t>(to, static_cast<int32_t>(samples.size())); ++i)
-        if (!(std::fabs(double(samples[static_cast<size_t>(i)])) <= limit)) return i;
-    return -1;
-}
-
 
 // Against the previous library each of these went non-finite, and stayed far
 // louder than the settled filter for seconds.
@@ -155,7 +55,7 @@ TEST(Modulation, RacingControlsLeaveEverySampleFinite) {
         SCOPED_TRACE(c.name);
         // Long enough for what the racing left to ring up, where nothing bounds it.
         const auto length = static_cast<int32_t>((c.seconds + 2.0) * c.sampleRate);
-        const Measured m = run(c, musicLike(length, c.sampleRate, 0.5f));
+        const Measured m = runModulated(c, musicLike(length, c.sampleRate, 0.5f));
         EXPECT_EQ(firstBeyond(m.output, 0, length, largestFloat), -1);
     }
 }
@@ -164,7 +64,7 @@ TEST(Modulation, TheSettledFilterIsHeardWithin50msOfTheLastChange) {
     for (const ModulatedCase &c : settlingCases) {
         SCOPED_TRACE(c.name);
         const auto length = static_cast<int32_t>((c.seconds + 1.0) * c.sampleRate);
-        const Measured m = run(c, musicLike(length, c.sampleRate, 0.5f));
+        const Measured m = runModulated(c, musicLike(length, c.sampleRate, 0.5f));
         const double settledLimit = settledMargin * m.settledGain * m.inputPeak;
         const int32_t settledFrom = m.lastChange + static_cast<int32_t>(0.05 * c.sampleRate);
         EXPECT_EQ(firstBeyond(m.output, settledFrom, length, settledLimit), -1)
