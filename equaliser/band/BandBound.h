@@ -13,9 +13,21 @@
 // most 7.14 × max(gain, 1) over the design grid (a narrow all-pass): the
 // margin of 8 is never reached. An unstable design (some shelves) counts its
 // gain as 1 and its decay as none, and is restarted whenever it outgrows that. The peak counted as a band's input is capped by what the band
-// before could legitimately have passed on, so a band rung up does not leave
-// the bands after it a raised limit; a band beyond its limit restarts with
+// before could legitimately have passed on, so a band rung up by automation does
+// not leave the bands after it a raised limit; a band beyond its limit restarts with
 // the bands after it, which it has been feeding (BandHistories.h).
+//
+// That limit holds what any input could make of a fixed design, and a narrow
+// band under it rings for seconds: what a leap leaves in its history may stay
+// at twice the settled filter's loudness. So a band whose poles leapt, at a
+// redesign, further than their distance from the unit circle is judged more
+// strictly until its resonance has turned a quarter cycle at the new
+// frequency, by when what its old history sets ringing has reached its
+// height: against leapMargin × max(gain, 1) × its input peak since the last
+// poll, the peak counted no higher than max(gain, 1) × the band before's
+// peak so counted, which is what the settled designs make of a steady input.
+// No held peak: what the old designs were fed says nothing of the new one.
+// Fixed controls and glides slower than the bands' own widths never leap.
 //
 // A second limit keeps the output within the float range: a band may hold no
 // more than the float range divided by margin × gain of every band after it,
@@ -27,7 +39,13 @@
 
 namespace bandBound {
 
-constexpr double margin = 8.0;
+// The polls that judge a band come this many samples apart.
+constexpr int32_t samplesPerPoll = 32;
+
+constexpr double margin = 8.0; // a power of two: limitPerPeak / margin is max(gain, 1) to the bit
+
+// After a leap: 12 dB over what the settled design makes of a steady input.
+constexpr double leapMargin = 4.0;
 
 // A band this quiet is never beyond its limit: far below anything a float
 // output shows after five bands, and above the faded bound.
@@ -63,27 +81,36 @@ SectionBound sectionBoundOf(double b0, double b1, double b2, double a1, double a
 
 // One band's judgement at a poll, computed alike by every kernel.
 struct Judgement {
-    double limit;        // on every history value of the band (a NaN is beyond it)
-    double heldPeak;     // the band's held input peak until the next poll
-    double inputCeiling; // the most the band can pass on to the next until the next poll
+    double limit;         // on every history value of the band (a NaN is beyond it)
+    double heldPeak;      // the band's held input peak until the next poll
+    double inputCeiling;  // the most the band can pass on to the next until the next poll
+    double steadyCeiling; // what its design makes of its steadily counted input: the next band's count
 };
 
+// What a band passes on to the next, and what the first band's input can
+// hold: any float.
+struct Ceilings {
+    double input, steady;
+};
+constexpr Ceilings firstCeilings = {floatRange, floatRange};
+
 // `peak`: the band's input peak since the last poll; `held`: the peak held
-// at the last poll; `ceiling`: what the band before could pass on;
-// `headroom`: what the bands after it leave of the float range. Only the
-// new peak is capped: the held one was capped when it was new.
-inline Judgement judge(const SectionBound &bound, double peak, double held, double ceiling,
-                       double headroom) noexcept {
-    const double recent = larger(smaller(peak, ceiling), held);
+// at the last poll; `from`: what the band before could pass on; `headroom`:
+// what the bands after it leave of the float range; `leapt`: the band is
+// within a quarter turn of a leap. Only the new peak is capped: the held one
+// was capped when it was new.
+inline Judgement judge(const SectionBound &bound, double peak, double held, Ceilings from, double headroom,
+                       bool leapt) noexcept {
+    const double recent = larger(smaller(peak, from.input), held);
     const double limit = smaller(larger(bound.limitPerPeak * recent, floor), headroom);
+    const double steadyGain = bound.limitPerPeak * (1.0 / margin);
+    const double steady = steadyGain * smaller(recent, from.steady);
     // Within the poll interval a band may pass on up to one decay more than
     // its limit: its oldest inputs have been decayed once more at this poll.
     // No input is counted as more than a float holds, so that the held peak
     // stays finite.
-    return {limit, recent * bound.peakDecay, smaller(limit * bound.ceilingPerLimit, floatRange)};
+    return {leapt ? smaller(limit, larger(leapMargin * steady, floor)) : limit, recent * bound.peakDecay,
+            smaller(limit * bound.ceilingPerLimit, floatRange), smaller(steady, floatRange)};
 }
-
-// What the first band's input can hold: any float.
-constexpr double firstCeiling = floatRange;
 
 } // namespace bandBound

@@ -33,6 +33,7 @@ void BandFilter::changeType(int32_t type) noexcept {
     cachedBandwidth = -5.0f;
     cachedGain = -100.0f;
     clearHistory();
+    leapPolls = 0;
     recomputeAll = true;
 }
 
@@ -59,7 +60,9 @@ void BandFilter::computeAmplitude(float gain) noexcept {
 void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain,
                         const double &radiansPerHertz) noexcept {
     const int32_t wideType = type;
-    if (wideType != currentType) changeType(wideType);
+    const double formerA1 = a1, formerA2 = a2;
+    const bool newType = wideType != currentType;
+    if (newType) changeType(wideType);
 
     if (!isCachedType(wideType)) {
         computeOmega(limitFrequency(frequency, radiansPerHertz), radiansPerHertz);
@@ -71,6 +74,22 @@ void BandFilter::design(int16_t type, float frequency, float bandwidth, float ga
     }
     recomputeAll = false;
     computeCoefficients(radiansPerHertz > 0.0 && std::isfinite(radiansPerHertz));
+    // A new type starts from silence: nothing of the old design is left to ring.
+    if (!newType) noteLeap(formerA1, formerA2);
+}
+
+// A leap: the denominator moved by more than leapSpan × (1 - |a2|), which is
+// about twice the poles' distance from the unit circle. A glide of an octave a
+// second at 48 kHz moves a 0.001-octave peak at 4 kHz some 30 times less far
+// per poll; a leap across the spectrum, thousands of times as far.
+void BandFilter::noteLeap(double formerA1, double formerA2) noexcept {
+    constexpr double leapSpan = 64.0;
+    constexpr double mostPolls = 65536.0; // a quarter turn at 10 Hz takes 150 polls at 192 kHz
+    const double moved = std::fabs(a1 - formerA1) + std::fabs(a2 - formerA2);
+    if (!(moved > leapSpan * (1.0 - std::fabs(a2)))) return;
+    // A quarter turn of the resonance at ω takes π / 2ω samples.
+    const double polls = 1.0 + std::ceil(0.5 * pi / (omega * bandBound::samplesPerPoll));
+    leapPolls = polls < mostPolls ? static_cast<int32_t>(polls) : static_cast<int32_t>(mostPolls);
 }
 
 // Repeats only the costly work whose input changed. Each test compares the

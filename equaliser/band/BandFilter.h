@@ -65,6 +65,15 @@ public:
     // kernels keep up to date, and the one the polls hold and decay.
     double inputPeak = 0.0;
     double heldPeak = 0.0;
+    // Polls left to judge the band as one that leapt (BandBound.h).
+    int32_t leapPolls = 0;
+
+    // Whether this poll judges the band as one that leapt; counts the poll.
+    bool judgedAsLeapt() noexcept {
+        const bool leapt = leapPolls > 0;
+        leapPolls -= leapt;
+        return leapt;
+    }
 
 private:
     void changeType(int32_t type) noexcept;
@@ -77,6 +86,7 @@ private:
     void computeCoefficients(bool rateUsable) noexcept;
     void passThrough() noexcept;
     void takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept;
+    void noteLeap(double formerA1, double formerA2) noexcept;
 
     // Set by a type change: the next design recomputes every derived value,
     // even for arguments that happen to equal the reset cache values.

@@ -99,14 +99,14 @@ inline bool restartsBeyondBound(bool withinBound, bool bandBeforeRestarted) noex
 // for good. True when it restarted one.
 inline bool clearBeyondBounds(BandFilter *const bands[]) noexcept {
     bool cleared = false;
-    double ceiling = bandBound::firstCeiling;
+    bandBound::Ceilings ceilings = bandBound::firstCeilings;
     for (int32_t k = 0; k < bandCount; ++k) {
         BandFilter &band = *bands[k];
-        const bandBound::Judgement judgement =
-            bandBound::judge(band.bound, band.inputPeak, band.heldPeak, ceiling, headroomAfter(bands, k));
+        const bandBound::Judgement judgement = bandBound::judge(band.bound, band.inputPeak, band.heldPeak, ceilings,
+                                                                headroomAfter(bands, k), band.judgedAsLeapt());
         band.inputPeak = 0.0;
         band.heldPeak = judgement.heldPeak;
-        ceiling = judgement.inputCeiling;
+        ceilings = {judgement.inputCeiling, judgement.steadyCeiling};
         if (!restartsBeyondBound(historyWithin(band, judgement.limit), cleared)) continue;
         band.clearHistory();
         cleared = true;

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int32_t pollInterval = 32; // processed samples between control polls
+constexpr int32_t pollInterval = bandBound::samplesPerPoll; // processed samples between control polls
 static_assert(pollInterval <= 32, "fadedBound keeps a faded band out of the subnormal range for 32 steps, "
                                   "from one poll's check to the next");
 

@@ -81,7 +81,7 @@ struct Pipeline {
     __m256d peak;
     __m128d lastPeak;
     // What the band the poll reached last may pass on (BandBound.h).
-    double inputCeiling;
+    bandBound::Ceilings ceilings;
     bool upstreamCleared;
 };
 
@@ -137,7 +137,7 @@ ORVANE_ALWAYS_INLINE void load(BandFilter *const filters[], Coefficients &c, Pip
     p.last = {_mm_set_sd(last.x1), _mm_set_sd(last.x2), _mm_set_sd(last.y1), _mm_set_sd(last.y2), _mm_setzero_pd()};
     p.peak = gather(filters, &BandFilter::inputPeak);
     p.lastPeak = _mm_set_sd(last.inputPeak);
-    p.inputCeiling = bandBound::firstCeiling;
+    p.ceilings = bandBound::firstCeilings;
     p.upstreamCleared = false;
     sumEarlyTerms(c, p);
     sumEarlyTerms(c.last, p.last);
@@ -317,10 +317,11 @@ template <int32_t band>
 ORVANE_ALWAYS_INLINE bandBound::Judgement judgeBand(BandFilter *const filters[], Pipeline &p) noexcept {
     const double peak = band == lastBand ? _mm_cvtsd_f64(p.lastPeak) : laneOf<band % lanes>(p.peak);
     BandFilter &filter = *filters[band];
-    const bandBound::Judgement judgement =
-        bandBound::judge(filter.bound, peak, filter.heldPeak, p.inputCeiling, headroomAfter(filters, band));
+    const bandBound::Judgement judgement = bandBound::judge(filter.bound, peak, filter.heldPeak, p.ceilings,
+                                                            headroomAfter(filters, band), filter.judgedAsLeapt());
     filter.heldPeak = judgement.heldPeak;
-    p.inputCeiling = band == lastBand ? bandBound::firstCeiling : judgement.inputCeiling;
+    p.ceilings = band == lastBand ? bandBound::firstCeilings
+                                  : bandBound::Ceilings{judgement.inputCeiling, judgement.steadyCeiling};
     if constexpr (band == lastBand) {
         p.lastPeak = _mm_setzero_pd();
     } else {

@@ -50,18 +50,49 @@ const ModulatedCase settlingCases[] = {
      randomLeaps(1.0f, 2000.0f, 4), 0.3},
 };
 
+// From the grid of racing controls (tests/robustness/ModulationGrid.cpp), each
+// held at 200 Hz after 0.3 s: finite throughout, but against the bound alone
+// what the leaps left stayed under each band's limit, which holds what any
+// input could make of a fixed design, and rang on at up to 14 times the
+// loudness limit, a narrow band for seconds. The rule for bands that leapt
+// holds them.
+const ModulatedCase leapingCases[] = {
+    {"five 0.1-octave all-passes leaping at random, 8 kHz", 8000.0f, {AllPass, 20.0f, 0.0f, 0.01f}, 5,
+     randomLeaps(1.0f, 2000.0f, 7), 0.3},
+    {"five 0.001-octave notches under a 1 kHz LFO", 48000.0f, {Notch, 20.0f, 0.0f, 0.0001f}, 5,
+     lfo(1.0f, 2000.0f, 1000.0, 48000.0f), 0.3},
+    {"one 0.001-octave notch under a 1 kHz LFO", 48000.0f, {Notch, 20.0f, 0.0f, 0.0001f}, 1,
+     lfo(1.0f, 2000.0f, 1000.0, 48000.0f), 0.3},
+    {"five 0.001-octave notches leaping at random, 192 kHz", 192000.0f, {Notch, 20.0f, 0.0f, 0.0001f}, 5,
+     randomLeaps(1.0f, 2000.0f, 7), 0.3},
+    {"five 0.01-octave notches leaping 10 Hz / 20 kHz, 192 kHz", 192000.0f, {Notch, 20.0f, 0.0f, 0.001f}, 5,
+     leaps(1.0f, 2000.0f), 0.3},
+    {"three 0.001-octave cuts leaping at random, 8 kHz", 8000.0f, {Peak, 20.0f, -2.0f, 0.0001f}, 3,
+     randomLeaps(1.0f, 2000.0f, 7), 0.3},
+    {"three 0.1-octave boosts leaping at random, 8 kHz", 8000.0f, {Peak, 20.0f, 2.0f, 0.01f}, 3,
+     randomLeaps(1.0f, 2000.0f, 7), 0.3},
+    {"five 0.1-octave band-passes leaping at random", 48000.0f, {BandPass2, 20.0f, 0.0f, 0.01f}, 5,
+     randomLeaps(1.0f, 2000.0f, 7), 0.3},
+};
+
+// Every case of both tables, each of which fails against a library before its rule.
+template <class Check> void forEveryCase(Check check) {
+    for (const ModulatedCase &c : settlingCases) check(c);
+    for (const ModulatedCase &c : leapingCases) check(c);
+}
+
 TEST(Modulation, RacingControlsLeaveEverySampleFinite) {
-    for (const ModulatedCase &c : settlingCases) {
+    forEveryCase([](const ModulatedCase &c) {
         SCOPED_TRACE(c.name);
         // Long enough for what the racing left to ring up, where nothing bounds it.
         const auto length = static_cast<int32_t>((c.seconds + 2.0) * c.sampleRate);
         const Measured m = runModulated(c, musicLike(length, c.sampleRate, 0.5f));
         EXPECT_EQ(firstBeyond(m.output, 0, length, largestFloat), -1);
-    }
+    });
 }
 
 TEST(Modulation, TheSettledFilterIsHeardWithin50msOfTheLastChange) {
-    for (const ModulatedCase &c : settlingCases) {
+    forEveryCase([](const ModulatedCase &c) {
         SCOPED_TRACE(c.name);
         const auto length = static_cast<int32_t>((c.seconds + 1.0) * c.sampleRate);
         const Measured m = runModulated(c, musicLike(length, c.sampleRate, 0.5f));
@@ -69,7 +100,7 @@ TEST(Modulation, TheSettledFilterIsHeardWithin50msOfTheLastChange) {
         const int32_t settledFrom = m.lastChange + static_cast<int32_t>(0.05 * c.sampleRate);
         EXPECT_EQ(firstBeyond(m.output, settledFrom, length, settledLimit), -1)
             << "no louder than " << settledLimit;
-    }
+    });
 }
 
 // Huge finite input rings bands up within the float range; once the input is

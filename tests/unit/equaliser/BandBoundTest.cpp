@@ -127,3 +127,73 @@ TEST(BandBound, NoFixedDesignReachesTheMargin) {
 }
 
 } // namespace
+
+namespace {
+
+struct Redesign {
+    const char *name;
+    Design from;
+    Design to;
+    int32_t leapPolls; // after the redesign; 0: no leap
+};
+
+// A quarter turn at the new frequency, in polls, and one more.
+int32_t quarterTurnPolls(float frequency, float sampleRate) {
+    return 1 + static_cast<int32_t>(std::ceil(sampleRate / (4.0 * frequency * pollInterval)));
+}
+
+} // namespace
+
+// A band is judged as one that leapt only after its poles moved far, not
+// after a glide, a new type or its first design, which start from what it rang.
+TEST(BandBound, OnlyALeapJudgesABandAsOneThatLeapt) {
+    const float glideStep = std::exp2(32.0f / 48000.0f); // an octave a second, per poll
+    const Redesign redesigns[] = {
+        {"0.001-octave peak, 10 Hz to 20 kHz", {Peak, 10.0f, 0.001f, 20.0f, 48000.0f},
+         {Peak, 20000.0f, 0.001f, 20.0f, 48000.0f}, quarterTurnPolls(20000.0f, 48000.0f)},
+        {"0.001-octave notch, 20 kHz to 200 Hz at 192 kHz", {Notch, 20000.0f, 0.001f, 0.0f, 192000.0f},
+         {Notch, 200.0f, 0.001f, 0.0f, 192000.0f}, quarterTurnPolls(200.0f, 192000.0f)},
+        {"0.1-octave all-pass, 2 kHz to 200 Hz at 8 kHz", {AllPass, 2000.0f, 0.1f, 0.0f, 8000.0f},
+         {AllPass, 200.0f, 0.1f, 0.0f, 8000.0f}, quarterTurnPolls(200.0f, 8000.0f)},
+        {"0.1-octave all-pass, 200 Hz to 2 kHz at 8 kHz, where it settles within a poll",
+         {AllPass, 200.0f, 0.1f, 0.0f, 8000.0f}, {AllPass, 2000.0f, 0.1f, 0.0f, 8000.0f}, 0},
+        {"0.1-octave all-pass, 200 Hz to 250 Hz at 8 kHz: a step, not a leap", {AllPass, 200.0f, 0.1f, 0.0f, 8000.0f},
+         {AllPass, 250.0f, 0.1f, 0.0f, 8000.0f}, 0},
+        {"0.001-octave peak gliding at 4 kHz", {Peak, 4000.0f, 0.001f, 20.0f, 48000.0f},
+         {Peak, 4000.0f * glideStep, 0.001f, 20.0f, 48000.0f}, 0},
+        {"0.001-octave all-pass gliding at 10 kHz", {AllPass, 10000.0f, 0.001f, 0.0f, 48000.0f},
+         {AllPass, 10000.0f * glideStep, 0.001f, 0.0f, 48000.0f}, 0},
+        {"3-octave peak, 200 Hz to 400 Hz", {Peak, 200.0f, 3.0f, 20.0f, 48000.0f},
+         {Peak, 400.0f, 3.0f, 20.0f, 48000.0f}, 0},
+        {"a new type, 10 Hz to 20 kHz", {Peak, 10.0f, 0.001f, 20.0f, 48000.0f},
+         {Notch, 20000.0f, 0.001f, 0.0f, 48000.0f}, 0},
+    };
+    for (const Redesign &r : redesigns) {
+        SCOPED_TRACE(r.name);
+        BandFilter band;
+        band.design(r.from.type, r.from.frequency, r.from.bandwidth, r.from.gain, 2.0 * pi / r.from.sampleRate);
+        EXPECT_EQ(band.leapPolls, 0); // its first design
+        band.design(r.to.type, r.to.frequency, r.to.bandwidth, r.to.gain, 2.0 * pi / r.to.sampleRate);
+        EXPECT_EQ(band.leapPolls, r.leapPolls);
+        int32_t judged = 0;
+        while (band.judgedAsLeapt()) ++judged;
+        EXPECT_EQ(judged, r.leapPolls);
+    }
+}
+
+// What a band that leapt may hold: leapMargin times what its design makes of
+// its input, counted no higher than what the band before makes of its own.
+TEST(BandBound, ABandThatLeaptIsHeldToItsSteadyOutput) {
+    BandFilter band;
+    band.design(Peak, 1000.0f, 0.01f, 20.0f, 2.0 * pi / 48000.0f);
+    const double gain = band.bound.largestGain; // 10, +20 dB
+    const bandBound::Ceilings from = {bandBound::floatRange, 0.2};
+    const bandBound::Judgement steady = bandBound::judge(band.bound, 0.5, 0.0, from, bandBound::floatRange, false);
+    const bandBound::Judgement leapt = bandBound::judge(band.bound, 0.5, 0.0, from, bandBound::floatRange, true);
+    EXPECT_DOUBLE_EQ(steady.limit, bandBound::margin * gain * 0.5);
+    EXPECT_DOUBLE_EQ(leapt.limit, bandBound::leapMargin * gain * 0.2);
+    EXPECT_DOUBLE_EQ(leapt.steadyCeiling, gain * 0.2);
+    // The rest of the judgement is the same either way.
+    EXPECT_EQ(leapt.heldPeak, steady.heldPeak);
+    EXPECT_EQ(leapt.inputCeiling, steady.inputCeiling);
+}

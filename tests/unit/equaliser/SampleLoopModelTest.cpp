@@ -126,8 +126,10 @@ struct PerSampleLoop {
                             static_cast<float>(10.0 * g), 2.0 * 3.141592653589793 / sampleRate);
         }
         // Every band, polled or not, restarts once its history is beyond its
-        // bound, or fades far below the rest bound without being silent yet.
+        // bound, or, at a silent input sample, fades far below the rest bound
+        // without being silent yet.
         double ceiling = FLT_MAX; // what the band before may pass on
+        double steadyCeiling = FLT_MAX; // what it makes of its input, so counted, in the steady state
         bool upstreamCleared = false;
         for (int32_t k = 0; k < bandCount; ++k) {
             BandFilter &band = bands[k];
@@ -135,10 +137,19 @@ struct PerSampleLoop {
             double headroom = FLT_MAX;
             for (int32_t j = bandCount - 1; j > k; --j) headroom *= bands[j].bound.headroomShare;
             const double recent = std::max(std::min(band.inputPeak, ceiling), band.heldPeak);
-            const double limit = std::min(std::max(bound.limitPerPeak * recent, 1e-12), headroom);
+            double limit = std::min(std::max(bound.limitPerPeak * recent, 1e-12), headroom);
+            const double steadyPeak = std::min(recent, steadyCeiling);
+            const double steady = std::max(bound.largestGain, 1.0) * steadyPeak;
+            // For some polls after its poles leapt, a band is held to its steady output.
+            if (band.leapPolls > 0) {
+                --band.leapPolls;
+                limit = std::min(limit, std::max(4.0 * steady, 1e-12));
+            }
             band.inputPeak = 0.0;
             band.heldPeak = recent * bound.peakDecay;
-            ceiling = std::min(limit * bound.ceilingPerLimit, double(FLT_MAX));
+            ceiling = std::min(std::min(std::max(bound.limitPerPeak * recent, 1e-12), headroom) * bound.ceilingPerLimit,
+                               double(FLT_MAX));
+            steadyCeiling = std::min(steady, double(FLT_MAX));
             bool within = true, inRange = true, faded = true, silent = true;
             for (double value : {band.x1, band.x2, band.y1, band.y2}) {
                 within = within && std::fabs(value) <= limit;
@@ -148,7 +159,7 @@ struct PerSampleLoop {
             }
             // A band beyond its bound restarts the bands after it too.
             upstreamCleared = upstreamCleared || !within;
-            if (upstreamCleared || (faded && !silent)) band.x1 = band.x2 = band.y1 = band.y2 = 0.0;
+            if (upstreamCleared || (silentInput && faded && !silent)) band.x1 = band.x2 = band.y1 = band.y2 = 0.0;
             clearedWithinRange += !within && inRange;
         }
         // In silence, a band beyond its bound ends every band's tail.
