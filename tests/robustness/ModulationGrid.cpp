@@ -5,12 +5,10 @@
 // control change and, from 50 ms after it, no louder than 4 × the settled
 // filter's largest gain × the input's peak. Each case runs again with its
 // controls held still, to show what the settled filter alone makes of the
-// input. Run by hand: some cases still fail the loudness limit, and a test
-// that fails on every run tells nobody anything new.
+// input. A few seconds on eight threads: a test of the default run.
 //
 //   orvane_modulation_grid            # prints the failing cases and the loudest one
 //   orvane_modulation_grid --all      # prints every case
-//   qemu-x86_64 -cpu qemu64 orvane_modulation_grid   # the same on the separate arithmetic
 #include "ModulatedRun.h"
 
 #include <algorithm>
