@@ -87,9 +87,10 @@ void BandFilter::noteLeap(double formerA1, double formerA2) noexcept {
     constexpr double mostPolls = 65536.0; // a quarter turn at 10 Hz takes 150 polls at 192 kHz
     const double moved = std::fabs(a1 - formerA1) + std::fabs(a2 - formerA2);
     if (!(moved > leapSpan * (1.0 - std::fabs(a2)))) return;
-    // A quarter turn of the resonance at ω takes π / 2ω samples.
-    const double polls = 1.0 + std::ceil(0.5 * pi / (omega * bandBound::samplesPerPoll));
-    leapPolls = polls < mostPolls ? static_cast<int32_t>(polls) : static_cast<int32_t>(mostPolls);
+    // A quarter turn of the resonance at ω takes π / 2ω samples: the polls
+    // that span it, and the one after.
+    const double polls = 0.5 * pi / (omega * bandBound::samplesPerPoll);
+    leapPolls = 2 + (polls < mostPolls ? static_cast<int32_t>(polls) : static_cast<int32_t>(mostPolls));
 }
 
 // Repeats only the costly work whose input changed. Each test compares the

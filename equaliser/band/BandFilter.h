@@ -70,9 +70,9 @@ public:
 
     // Whether this poll judges the band as one that leapt; counts the poll.
     bool judgedAsLeapt() noexcept {
-        const bool leapt = leapPolls > 0;
-        leapPolls -= leapt;
-        return leapt;
+        if (__builtin_expect(leapPolls == 0, 1)) return false; // held still, no store
+        --leapPolls;
+        return true;
     }
 
 private:

@@ -137,9 +137,9 @@ struct Redesign {
     int32_t leapPolls; // after the redesign; 0: no leap
 };
 
-// A quarter turn at the new frequency, in polls, and one more.
+// The polls that span a quarter turn at the new frequency, and the one after.
 int32_t quarterTurnPolls(float frequency, float sampleRate) {
-    return 1 + static_cast<int32_t>(std::ceil(sampleRate / (4.0 * frequency * pollInterval)));
+    return 2 + static_cast<int32_t>(sampleRate / (4.0 * frequency * pollInterval));
 }
 
 } // namespace
