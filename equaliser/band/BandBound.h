@@ -20,10 +20,10 @@
 // That limit holds what any input could make of a fixed design, and a narrow
 // band under it rings for seconds: what a leap leaves in its history may stay
 // at twice the settled filter's loudness. So a band whose poles leapt, at a
-// redesign, further than their distance from the unit circle is judged more
-// strictly until its resonance has turned a quarter cycle at the new
-// frequency, by when what its old history sets ringing has reached its
-// height: against leapMargin × max(gain, 1) × its input peak since the last
+// redesign, far beyond their distance from the unit circle (BandFilter.cpp)
+// is judged more strictly until its resonance has turned a quarter cycle at
+// the new frequency, by when what its old history sets ringing has reached
+// its height: against leapMargin × max(gain, 1) × its input peak since the last
 // poll, the peak counted no higher than max(gain, 1) × the band before's
 // peak so counted, which is what the settled designs make of a steady input.
 // No held peak: what the old designs were fed says nothing of the new one.
