@@ -33,7 +33,7 @@ void BandFilter::changeType(int32_t type) noexcept {
     cachedBandwidth = -5.0f;
     cachedGain = -100.0f;
     clearHistory();
-    leapPolls = 0;
+    leapAge = 0;
     recomputeAll = true;
 }
 
@@ -84,13 +84,8 @@ void BandFilter::design(int16_t type, float frequency, float bandwidth, float ga
 // per poll; a leap across the spectrum, thousands of times as far.
 void BandFilter::noteLeap(double formerA1, double formerA2) noexcept {
     constexpr double leapSpan = 64.0;
-    constexpr double mostPolls = 65536.0; // a quarter turn at 10 Hz takes 150 polls at 192 kHz
     const double moved = std::fabs(a1 - formerA1) + std::fabs(a2 - formerA2);
-    if (!(moved > leapSpan * (1.0 - std::fabs(a2)))) return;
-    // A quarter turn of the resonance at ω takes π / 2ω samples: the polls
-    // that span it, and the one after.
-    const double polls = 0.5 * pi / (omega * bandBound::samplesPerPoll);
-    leapPolls = 2 + (polls < mostPolls ? static_cast<int32_t>(polls) : static_cast<int32_t>(mostPolls));
+    if (moved > leapSpan * (1.0 - std::fabs(a2))) leapAge = 1;
 }
 
 // Repeats only the costly work whose input changed. Each test compares the

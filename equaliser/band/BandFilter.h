@@ -65,13 +65,22 @@ public:
     // kernels keep up to date, and the one the polls hold and decay.
     double inputPeak = 0.0;
     double heldPeak = 0.0;
-    // Polls left to judge the band as one that leapt (BandBound.h).
-    int32_t leapPolls = 0;
+    // Since the band's poles last leapt (BandBound.h): 0 when they have not,
+    // or the window is over; else one more than the polls judged since.
+    int32_t leapAge = 0;
 
-    // Whether this poll judges the band as one that leapt; counts the poll.
+    // Whether this poll judges the band as one that leapt: in the polls that
+    // span a quarter turn at its frequency, π / 2ω samples, and the one after.
     bool judgedAsLeapt() noexcept {
-        if (__builtin_expect(leapPolls == 0, 1)) return false; // held still, no store
-        --leapPolls;
+        if (__builtin_expect(leapAge == 0, 1)) return false; // held still: no store
+        constexpr int32_t longestWindow = 65536; // polls; a quarter turn at 10 Hz takes 150 at 192 kHz
+        constexpr double quarterTurn = 0.5 * 3.14159265358979323846;
+        // Multiplied out, so that a design that leaps pays no division.
+        if ((leapAge - 2) * (bandBound::samplesPerPoll * omega) > quarterTurn || leapAge > longestWindow) {
+            leapAge = 0;
+            return false;
+        }
+        ++leapAge;
         return true;
     }
 

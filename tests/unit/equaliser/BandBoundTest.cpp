@@ -134,7 +134,7 @@ struct Redesign {
     const char *name;
     Design from;
     Design to;
-    int32_t leapPolls; // after the redesign; 0: no leap
+    int32_t leapPolls; // judged as one that leapt after the redesign; 0: no leap
 };
 
 // The polls that span a quarter turn at the new frequency, and the one after.
@@ -172,9 +172,8 @@ TEST(BandBound, OnlyALeapJudgesABandAsOneThatLeapt) {
         SCOPED_TRACE(r.name);
         BandFilter band;
         band.design(r.from.type, r.from.frequency, r.from.bandwidth, r.from.gain, 2.0 * pi / r.from.sampleRate);
-        EXPECT_EQ(band.leapPolls, 0); // its first design
+        EXPECT_FALSE(band.judgedAsLeapt()); // its first design
         band.design(r.to.type, r.to.frequency, r.to.bandwidth, r.to.gain, 2.0 * pi / r.to.sampleRate);
-        EXPECT_EQ(band.leapPolls, r.leapPolls);
         int32_t judged = 0;
         while (band.judgedAsLeapt()) ++judged;
         EXPECT_EQ(judged, r.leapPolls);

@@ -141,9 +141,12 @@ struct PerSampleLoop {
             const double steadyPeak = std::min(recent, steadyCeiling);
             const double steady = std::max(bound.largestGain, 1.0) * steadyPeak;
             // For some polls after its poles leapt, a band is held to its steady output.
-            if (band.leapPolls > 0) {
-                --band.leapPolls;
-                limit = std::min(limit, std::max(4.0 * steady, 1e-12));
+            if (band.leapAge > 0) {
+                // For the polls that span a quarter turn at the band's frequency, and one more.
+                const bool windowOver = (band.leapAge - 2) * 32.0 * band.omega > 0.5 * 3.141592653589793 ||
+                                        band.leapAge > 65536;
+                band.leapAge = windowOver ? 0 : band.leapAge + 1;
+                if (!windowOver) limit = std::min(limit, std::max(4.0 * steady, 1e-12));
             }
             band.inputPeak = 0.0;
             band.heldPeak = recent * bound.peakDecay;
