@@ -16,10 +16,21 @@ namespace {
 // they save; at 16 the lanes are some 6% ahead.
 constexpr std::ptrdiff_t laneMinimum = 16;
 
+ORVANE_NEVER_INLINE std::ptrdiff_t filterFusedEach(BandFilter *const bands[], PollSchedule &polls, const float *input,
+                                                    float *output, std::ptrdiff_t count) noexcept {
+    return cascade::filterEach<FusedRounding>(bands, polls, input, output, count);
+}
+
+ORVANE_NEVER_INLINE std::ptrdiff_t filterFusedStretch(BandFilter *const bands[], PollSchedule &polls,
+                                                       const float *input, float *output, std::ptrdiff_t count) noexcept {
+    return cascade::filterStretch<FusedRounding, false>(bands, polls, input, output, count);
+}
+
 std::ptrdiff_t filterFused(BandFilter *const bands[], PollSchedule &polls, const float *input, float *output,
                            std::ptrdiff_t count) noexcept {
     if (count >= laneMinimum) return filterLanes(bands, polls, input, output, count);
-    return cascade::filterStretch<FusedRounding, false>(bands, polls, input, output, count);
+    if (count < cascade::stretchMinimum) return filterFusedEach(bands, polls, input, output, count);
+    return filterFusedStretch(bands, polls, input, output, count);
 }
 
 std::ptrdiff_t filterFusedUntilRest(BandFilter *const bands[], PollSchedule &polls, const float *input, float *output,

@@ -22,6 +22,9 @@ namespace cascade {
 
 constexpr int32_t bands = bandCount;
 
+// Below this many samples a stretch is filtered a sample at a time.
+constexpr std::ptrdiff_t stretchMinimum = 4;
+
 // The five bands' histories in locals. Band k+1's input history is band k's
 // output history, so the first band's input history and the five output
 // histories carry all twenty values, as long as the bands agree on them. They
@@ -179,6 +182,20 @@ template <class Rounding> ORVANE_ALWAYS_INLINE double stepBands(BandFilter *cons
         x = y;
     }
     return x;
+}
+
+// A few samples one at a time through the bands' own histories, polling as
+// due: for calls too short to repay taking the histories into locals and
+// putting them back.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterEach(BandFilter *const filters[], PollSchedule &polls, const float *input,
+                                               float *output, std::ptrdiff_t count) noexcept {
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (polls.due()) polls.poll(false);
+        output[i] = static_cast<float>(stepBands<Rounding>(filters, input[i]));
+        polls.processed(1);
+    }
+    return count;
 }
 
 // The smallest of `count` values, or a NaN among them: a quick way to see that

@@ -11,9 +11,21 @@ struct SeparateRounding {
     }
 };
 
-std::ptrdiff_t filterSeparate(BandFilter *const bands[], PollSchedule &polls, const float *input,
-                                    float *output, std::ptrdiff_t count) noexcept {
+ORVANE_NEVER_INLINE std::ptrdiff_t filterSeparateEach(BandFilter *const bands[], PollSchedule &polls,
+                                                       const float *input, float *output, std::ptrdiff_t count) noexcept {
+    return cascade::filterEach<SeparateRounding>(bands, polls, input, output, count);
+}
+
+ORVANE_NEVER_INLINE std::ptrdiff_t filterSeparateStretch(BandFilter *const bands[], PollSchedule &polls,
+                                                          const float *input, float *output,
+                                                          std::ptrdiff_t count) noexcept {
     return cascade::filterStretch<SeparateRounding, false>(bands, polls, input, output, count);
+}
+
+std::ptrdiff_t filterSeparate(BandFilter *const bands[], PollSchedule &polls, const float *input, float *output,
+                              std::ptrdiff_t count) noexcept {
+    if (count < cascade::stretchMinimum) return filterSeparateEach(bands, polls, input, output, count);
+    return filterSeparateStretch(bands, polls, input, output, count);
 }
 
 std::ptrdiff_t filterSeparateUntilRest(BandFilter *const bands[], PollSchedule &polls, const float *input,
