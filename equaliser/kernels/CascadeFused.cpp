@@ -12,25 +12,18 @@ ORVANE_BEGIN_FUSED_CODE
 
 namespace {
 
-// Below this many samples the lanes' filling and draining cost as much as
-// they save; at 16 the lanes are some 6% ahead.
-constexpr std::ptrdiff_t laneMinimum = 16;
-
 ORVANE_NEVER_INLINE std::ptrdiff_t filterFusedEach(BandFilter *const bands[], PollSchedule &polls, const float *input,
                                                     float *output, std::ptrdiff_t count) noexcept {
     return cascade::filterEach<FusedRounding>(bands, polls, input, output, count);
 }
 
-ORVANE_NEVER_INLINE std::ptrdiff_t filterFusedStretch(BandFilter *const bands[], PollSchedule &polls,
-                                                       const float *input, float *output, std::ptrdiff_t count) noexcept {
-    return cascade::filterStretch<FusedRounding, false>(bands, polls, input, output, count);
-}
-
+// The lanes from a stretch of 4 on, where they fill in one go: at 8 samples
+// they took 0.86 of the scalar stretch's time, at 4 as long, and a sample at
+// a time took 1.04 of theirs.
 std::ptrdiff_t filterFused(BandFilter *const bands[], PollSchedule &polls, const float *input, float *output,
                            std::ptrdiff_t count) noexcept {
-    if (count >= laneMinimum) return filterLanes(bands, polls, input, output, count);
     if (count < cascade::stretchMinimum) return filterFusedEach(bands, polls, input, output, count);
-    return filterFusedStretch(bands, polls, input, output, count);
+    return filterLanes(bands, polls, input, output, count);
 }
 
 std::ptrdiff_t filterFusedUntilRest(BandFilter *const bands[], PollSchedule &polls, const float *input, float *output,

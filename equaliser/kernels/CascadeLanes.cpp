@@ -500,7 +500,7 @@ std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, con
                            std::ptrdiff_t count) noexcept {
     LaneRun r = {filters, polls, input, output, count, {}, {}, {0, 0}, 0, -depth - 1};
     load(filters, r.c, r.p);
-    if (count > depth && (polls.due() || polls.samplesToNextPoll() > depth)) fillAtStart(r);
+    if (count >= depth && (polls.due() || polls.samplesToNextPoll() > depth)) fillAtStart(r);
     while (r.s < depth) anyStep(r);
     while (r.s < count) {
         if (r.s - r.polledAt <= depth || (polls.due() && r.s + depth >= count)) {
