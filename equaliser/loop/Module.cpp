@@ -2,7 +2,6 @@
 
 #include "ArithmeticChoice.h"
 #include "PinTable.h"
-#include "SampleLoop.h"
 #include "module_factory.h"
 
 #include <new>
@@ -62,7 +61,7 @@ void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
 }
 
 void Module::processWith(int32_t startOffset, int32_t sampleCount, const CascadeKernel &kernel) noexcept {
-    runSampleLoop(loop, bandControls, startOffset, sampleCount, kernel);
+    kernel.process(loop, bandControls, startOffset, sampleCount);
 }
 
 void Module::pinStatusChanged(Pin *) {
