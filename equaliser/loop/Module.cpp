@@ -53,11 +53,12 @@ void Module::initialise() {
     }
     bandControls.start(twoPi / static_cast<double>(rateAtInitialise));
     loop.pollCounter = pollInterval;
+    cascade = &chosenCascade();
     installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
 }
 
 void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
-    processWith(startOffset, sampleCount, chosenCascade());
+    processWith(startOffset, sampleCount, *cascade);
 }
 
 void Module::processWith(int32_t startOffset, int32_t sampleCount, const CascadeKernel &kernel) noexcept {

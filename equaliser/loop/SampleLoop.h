@@ -42,7 +42,7 @@ ORVANE_ALWAYS_INLINE void runSampleLoop(LoopState &state, BandControls &controls
     polls.prefetchSecondPoll(sampleCount);
     for (std::ptrdiff_t i = startOffset; i < end;) {
         if (input[i] != 0.0f) {
-            const std::ptrdiff_t signal = signalRunLength(input, i, end);
+            const std::ptrdiff_t signal = 1 + signalRunLength(input, i + 1, end);
             i += Stretches::filter(bands, polls, input + i, output + i, signal);
         } else if (!bandsAtRest(bands)) {
             // Silence into a filter still ringing is filtered like any sample.
