@@ -198,6 +198,29 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterEach(BandFilter *const filters[], Poll
     return count;
 }
 
+// A stretch filter of a kernel's own, compiled for its arithmetic.
+using Stretch = std::ptrdiff_t (*)(BandFilter *const filters[], PollSchedule &polls, const float *input,
+                                   float *output, std::ptrdiff_t count) noexcept;
+
+// What the sample loop filters with: a stretch of signal (`filter`) and one
+// of silence until the bands come to rest (`filterUntilRest`). A few samples
+// go one at a time, expanded into the loop; longer stretches, and silence,
+// go to the kernel's own functions.
+template <class Rounding, Stretch filterLong, Stretch filterSilence> struct StretchFilters {
+    static ORVANE_ALWAYS_INLINE std::ptrdiff_t filter(BandFilter *const filters[], PollSchedule &polls,
+                                                      const float *input, float *output,
+                                                      std::ptrdiff_t count) noexcept {
+        if (count < stretchMinimum) return filterEach<Rounding>(filters, polls, input, output, count);
+        return filterLong(filters, polls, input, output, count);
+    }
+
+    static ORVANE_ALWAYS_INLINE std::ptrdiff_t filterUntilRest(BandFilter *const filters[], PollSchedule &polls,
+                                                               const float *input, float *output,
+                                                               std::ptrdiff_t count) noexcept {
+        return filterSilence(filters, polls, input, output, count);
+    }
+};
+
 // The smallest of `count` values, or a NaN among them: a quick way to see that
 // none of a piece's samples can have come to rest.
 ORVANE_ALWAYS_INLINE double smallest(const double *values, std::ptrdiff_t count) noexcept {

@@ -19,32 +19,12 @@ ORVANE_NEVER_INLINE std::ptrdiff_t filterFusedUntilRest(BandFilter *const bands[
     return cascade::filterStretch<FusedRounding, true>(bands, polls, input, output, count);
 }
 
-ORVANE_END_FUSED_CODE
-
-// Like the kernels' helpers, expanded into processFused only: so compiled
-// for AVX2 and FMA.
-struct FusedStretches {
-    // The lanes from a stretch of 4 on, where they fill in one go: at 8
-    // samples they took 0.86 of the scalar stretch's time, at 4 as long, and
-    // a sample at a time took 1.04 of theirs.
-    static ORVANE_ALWAYS_INLINE std::ptrdiff_t filter(BandFilter *const bands[], PollSchedule &polls,
-                                                      const float *input, float *output,
-                                                      std::ptrdiff_t count) noexcept {
-        if (count < cascade::stretchMinimum) return cascade::filterEach<FusedRounding>(bands, polls, input, output, count);
-        return filterLanes(bands, polls, input, output, count);
-    }
-
-    static ORVANE_ALWAYS_INLINE std::ptrdiff_t filterUntilRest(BandFilter *const bands[], PollSchedule &polls,
-                                                               const float *input, float *output,
-                                                               std::ptrdiff_t count) noexcept {
-        return filterFusedUntilRest(bands, polls, input, output, count);
-    }
-};
-
-ORVANE_BEGIN_FUSED_CODE
-
+// The lanes from a stretch of 4 on, where they fill in one go: at 8 samples
+// they took 0.86 of the scalar stretch's time, at 4 as long, and a sample at
+// a time took 1.04 of theirs.
 void processFused(LoopState &state, BandControls &controls, int32_t startOffset, int32_t sampleCount) noexcept {
-    runSampleLoop<FusedStretches>(state, controls, startOffset, sampleCount);
+    using Stretches = cascade::StretchFilters<FusedRounding, &filterLanes, &filterFusedUntilRest>;
+    runSampleLoop<Stretches>(state, controls, startOffset, sampleCount);
 }
 
 ORVANE_END_FUSED_CODE
