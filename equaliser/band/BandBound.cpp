@@ -79,9 +79,9 @@ double peakDecayOf(double a1, double a2) noexcept {
     return decay >= 0.0 && decay < 1.0 ? decay : 1.0;
 }
 
-SectionBound sectionBoundOf(double b0, double b1, double b2, double a1, double a2, double cosOmega) noexcept {
+SectionBound sectionBoundOf(double largestGain, double a1, double a2) noexcept {
     SectionBound bound;
-    bound.largestGain = largestGainOf(b0, b1, b2, a1, a2, cosOmega);
+    bound.largestGain = largestGain;
     bound.limitPerPeak = margin * larger(bound.largestGain, 1.0);
     bound.headroomShare = 1.0 / bound.limitPerPeak;
     bound.peakDecay = peakDecayOf(a1, a2);

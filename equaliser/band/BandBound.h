@@ -59,7 +59,9 @@ struct SectionBound {
     double ceilingPerLimit = __builtin_inf(); // 1 / peakDecay
 };
 
-SectionBound sectionBoundOf(double b0, double b1, double b2, double a1, double a2, double cosOmega) noexcept;
+// `largestGain`: the section's largest gain over frequency, known in closed
+// form for most designs (BandFilter) and otherwise from largestGainOf.
+SectionBound sectionBoundOf(double largestGain, double a1, double a2) noexcept;
 
 // One band's judgement at a poll, computed alike by every kernel.
 struct Judgement {

@@ -155,9 +155,13 @@ void BandFilter::computeCoefficients(bool rateUsable) noexcept {
         return;
     }
     takeCoefficients(c0, c1, c2, c3, c4);
+    bound = bandBound::sectionBoundOf(largestGain(), a1, a2);
 }
 
-void BandFilter::passThrough() noexcept { takeCoefficients(1.0, 0.0, 0.0, 0.0, 0.0); }
+void BandFilter::passThrough() noexcept {
+    takeCoefficients(1.0, 0.0, 0.0, 0.0, 0.0);
+    bound = bandBound::sectionBoundOf(1.0, a1, a2);
+}
 
 void BandFilter::takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept {
     b0 = c0;
@@ -165,5 +169,29 @@ void BandFilter::takeCoefficients(double c0, double c1, double c2, double c3, do
     b2 = c2;
     a1 = c3;
     a2 = c4;
-    bound = bandBound::sectionBoundOf(b0, b1, b2, a1, a2, cosOmega);
+}
+
+// Each design but the shelves is the bilinear transform of an analogue
+// section, which keeps the largest gain over frequency: so it follows from
+// the design's own values, without searching the response, as the bound
+// needs it at every design while controls move.
+double BandFilter::largestGain() const noexcept {
+    const double gain = largestGainOfType();
+    return std::isfinite(gain) ? gain : 1.0;
+}
+
+double BandFilter::largestGainOfType() const noexcept {
+    switch (currentType) {
+    case LoPass:
+    case HiPass: {
+        // Q = sin ω / 2α; above 1/√2 the response peaks at Q / √(1 - 1/4Q²).
+        const double q = sinOmega / (2.0 * alpha), qSquared = q * q;
+        return qSquared > 0.5 ? qSquared / std::sqrt(qSquared - 0.25) : 1.0;
+    }
+    case BandPass1: return sinOmega / (2.0 * alpha); // its gain at the centre is Q
+    case Peak: return amplitude > 1.0 ? amplitude * amplitude : 1.0;
+    case LoShelf:
+    case HiShelf: return bandBound::largestGainOf(b0, b1, b2, a1, a2, cosOmega);
+    default: return 1.0; // band-pass at 0 dB, notch, all-pass, no section
+    }
 }

@@ -77,6 +77,8 @@ private:
     void computeCoefficients(bool rateUsable) noexcept;
     void passThrough() noexcept;
     void takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept;
+    double largestGain() const noexcept;
+    double largestGainOfType() const noexcept;
 
     // Set by a type change: the next design recomputes every derived value,
     // even for arguments that happen to equal the reset cache values.

@@ -140,7 +140,10 @@ inline void sineAndCosine(double x, double &sine, double &cosine) noexcept {
         cosine = std::cos(x);
         return;
     }
-    if (x * twoOverPi < 0.5) { // below pi/4, as most bands are: nothing to reduce, and a shorter chain
+    // Up to pi/4, as most bands are: nothing to reduce, and a shorter chain.
+    // Where x * 2/pi rounds to one half, reducing would take quadrant 0, which
+    // the reduction below does not handle (an eighth of the sample rate).
+    if (x * twoOverPi <= 0.5) {
         sine = sineSeries(x, 0.0);
         cosine = cosineSeries(x, 0.0);
         return;

@@ -88,6 +88,17 @@ TEST(DesignMath, CosineNearAQuarterTurnKeepsItsDigits) {
     }
 }
 
+// An eighth of a turn, where x * 2/pi rounds to one half: 1000 Hz at 8 kHz,
+// 5512.5 Hz at 44.1 kHz. Sampling never lands on it; both signs came out
+// wrong there, and the band moved to three eighths of the rate.
+TEST(DesignMath, AnEighthOfATurnKeepsItsSigns) {
+    const double eighth = 1000.0 * (6.283185307179586 / 8000.0);
+    for (double x = eighth - 40 * 1.2e-16; x <= eighth + 40 * 1.2e-16; x = std::nextafter(x, inf)) {
+        EXPECT_LE(ulpsOff(sine(x), exactSine(x)), 2.0) << x;
+        EXPECT_LE(ulpsOff(cosine(x), exactCosine(x)), 2.0) << x;
+    }
+}
+
 TEST(DesignMath, ExactWhereTheDesignReliesOnIt) {
     EXPECT_EQ(sine(0.0), 0.0);
     EXPECT_EQ(cosine(0.0), 1.0);
