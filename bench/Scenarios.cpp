@@ -12,7 +12,7 @@ constexpr int32_t polyphonyBlockSize = 64;
 constexpr int32_t lfoBand = 2;
 constexpr float lfoHz = 0.5f;
 constexpr int32_t sweepBlocks = 344; // about one LFO period in blocks of 256
-constexpr int32_t blockSizeCases[] = {1, 16, 64, 4096};
+constexpr int32_t blockSizeCases[] = {1, 4, 8, 16, 64, 4096};
 
 int32_t wholeBlocks(int32_t samples, int32_t blockSize) { return (samples + blockSize - 1) / blockSize; }
 
@@ -207,7 +207,7 @@ std::vector<TimedCase> Scenarios::cases() {
     all.push_back(polyphonyCase("polyphony-shared-controls", sharedControlVoices, cursor()));
 
     for (size_t i = 0; i < blockSizes.size(); ++i) {
-        static const char *const names[] = {"block-1", "block-16", "block-64", "block-4096"};
+        static const char *const names[] = {"block-1", "block-4", "block-8", "block-16", "block-64", "block-4096"};
         all.push_back(blockCase(names[i], *blockSizes[i], cursor()));
     }
     return all;

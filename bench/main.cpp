@@ -73,6 +73,8 @@ const std::map<std::string, std::string> &caseDescriptions() {
         {"polyphony", "instances round-robin, blocks of 64"},
         {"polyphony-shared-controls", "the same, all voices' controls on one set of buffers"},
         {"block-1", "steady, blocks of 1"},
+        {"block-4", "steady, blocks of 4"},
+        {"block-8", "steady, blocks of 8"},
         {"block-16", "steady, blocks of 16"},
         {"block-64", "steady, blocks of 64"},
         {"block-4096", "steady, blocks of 4096"},
@@ -234,7 +236,8 @@ int run(const Options &options) {
                                                  ratio(baselineName("steady"), "fused-latency")};
     }
     if (const auto longBlocks = byName.find("block-4096"); longBlocks != byName.end()) {
-        for (const auto &[name, blockSize] : {std::pair<const char *, int32_t>{"block-1", 1}, {"block-16", 16},
+        for (const auto &[name, blockSize] : {std::pair<const char *, int32_t>{"block-1", 1}, {"block-4", 4},
+                                              {"block-8", 8}, {"block-16", 16},
                                               {"block-64", 64}, {"steady", steadyBlockSize}}) {
             const auto block = byName.find(name);
             if (block == byName.end()) continue;

@@ -20,10 +20,7 @@ BandChanges PollSchedule::redesign() noexcept {
     return changes;
 }
 
-void PollSchedule::prefetchSecondPoll(int32_t samples) const noexcept {
-    const std::ptrdiff_t secondPoll = (counter >= pollInterval ? 0 : pollInterval - counter) + pollInterval;
-    if (secondPoll >= samples) return;
-    const std::ptrdiff_t read = position + pollInterval;
+void PollSchedule::prefetchControlsAt(std::ptrdiff_t read) const noexcept {
     for (const BandPins &pins : controls.pins) {
         if (!pins.polled()) continue;
         __builtin_prefetch(pins.freqBuffer + read);

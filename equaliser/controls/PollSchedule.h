@@ -46,7 +46,10 @@ public:
     // may reach: with many instances their lines are out of cache, and the
     // poll would otherwise wait for them mid-call. Only a hint; later polls
     // of a long call are far enough ahead to be asked for in vain.
-    void prefetchSecondPoll(int32_t samples) const noexcept;
+    void prefetchSecondPoll(int32_t samples) const noexcept {
+        const std::ptrdiff_t secondPoll = (counter >= pollInterval ? 0 : pollInterval - counter) + pollInterval;
+        if (secondPoll < samples) prefetchControlsAt(position + pollInterval);
+    }
 
     void processed(std::ptrdiff_t samples) noexcept { counter += static_cast<int32_t>(samples); }
     void skipped(std::ptrdiff_t samples) noexcept { position += samples; }
@@ -54,6 +57,8 @@ public:
     int32_t samplesSinceLastPoll() const noexcept { return counter; }
 
 private:
+    void prefetchControlsAt(std::ptrdiff_t read) const noexcept;
+
     // Past the poll just made: the next one is a poll interval on.
     void passPoll() noexcept {
         position += pollInterval;

@@ -100,9 +100,43 @@ ORVANE_ALWAYS_INLINE __m256d gather(BandFilter *const filters[], double BandFilt
 }
 
 ORVANE_ALWAYS_INLINE void scatter(BandFilter *const filters[], double BandFilter::*value, __m256d lanesOf) noexcept {
-    alignas(32) double values[lanes];
-    _mm256_store_pd(values, lanesOf);
-    for (int32_t k = 0; k < lanes; ++k) filters[k]->*value = values[k];
+    const __m128d low = _mm256_castpd256_pd128(lanesOf), high = _mm256_extractf128_pd(lanesOf, 1);
+    _mm_storel_pd(&(filters[0]->*value), low);
+    _mm_storeh_pd(&(filters[1]->*value), low);
+    _mm_storel_pd(&(filters[2]->*value), high);
+    _mm_storeh_pd(&(filters[3]->*value), high);
+}
+
+// Two members side by side in every band, such as x1 and x2, go a pair per
+// band: a call's fill and drain cost less by a third of their instructions
+// than with a load or store per value and band. Lane k is band k's.
+struct LanePair {
+    __m256d first, second;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(BandFilter, b1) == offsetof(BandFilter, b0) + sizeof(double) &&
+                  offsetof(BandFilter, a1) == offsetof(BandFilter, b2) + sizeof(double) &&
+                  offsetof(BandFilter, x2) == offsetof(BandFilter, x1) + sizeof(double) &&
+                  offsetof(BandFilter, y2) == offsetof(BandFilter, y1) + sizeof(double),
+              "b0 beside b1, b2 beside a1, x1 beside x2, y1 beside y2: each pair one load or store per band");
+#pragma GCC diagnostic pop
+
+ORVANE_ALWAYS_INLINE LanePair gatherPair(BandFilter *const filters[], double BandFilter::*first) noexcept {
+    const auto pairOf = [&](int32_t k) { return _mm_loadu_pd(&(filters[k]->*first)); };
+    const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(pairOf(0)), pairOf(2), 1);
+    const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(pairOf(1)), pairOf(3), 1);
+    return {_mm256_unpacklo_pd(even, odd), _mm256_unpackhi_pd(even, odd)};
+}
+
+ORVANE_ALWAYS_INLINE void scatterPair(BandFilter *const filters[], double BandFilter::*first, __m256d firstLanes,
+                                      __m256d secondLanes) noexcept {
+    const __m256d even = _mm256_unpacklo_pd(firstLanes, secondLanes), odd = _mm256_unpackhi_pd(firstLanes, secondLanes);
+    _mm_storeu_pd(&(filters[0]->*first), _mm256_castpd256_pd128(even));
+    _mm_storeu_pd(&(filters[1]->*first), _mm256_castpd256_pd128(odd));
+    _mm_storeu_pd(&(filters[2]->*first), _mm256_extractf128_pd(even, 1));
+    _mm_storeu_pd(&(filters[3]->*first), _mm256_extractf128_pd(odd, 1));
 }
 
 ORVANE_ALWAYS_INLINE Section sectionOf(const BandFilter &band) noexcept {
@@ -127,13 +161,15 @@ ORVANE_ALWAYS_INLINE void sumEarlyTerms(const Section &c, SectionHistory &h) noe
 }
 
 ORVANE_ALWAYS_INLINE void load(BandFilter *const filters[], Coefficients &c, Pipeline &p) noexcept {
-    c = {gather(filters, &BandFilter::b0), gather(filters, &BandFilter::b1), gather(filters, &BandFilter::b2),
-         gather(filters, &BandFilter::a1), gather(filters, &BandFilter::a2), sectionOf(*filters[lastBand])};
+    const LanePair b0b1 = gatherPair(filters, &BandFilter::b0), b2a1 = gatherPair(filters, &BandFilter::b2);
+    c = {b0b1.first, b0b1.second, b2a1.first, b2a1.second, gather(filters, &BandFilter::a2),
+         sectionOf(*filters[lastBand])};
     const BandFilter &last = *filters[lastBand];
-    p.x1 = gather(filters, &BandFilter::x1);
-    p.x2 = gather(filters, &BandFilter::x2);
-    p.y1 = gather(filters, &BandFilter::y1);
-    p.y2 = gather(filters, &BandFilter::y2);
+    const LanePair x = gatherPair(filters, &BandFilter::x1), y = gatherPair(filters, &BandFilter::y1);
+    p.x1 = x.first;
+    p.x2 = x.second;
+    p.y1 = y.first;
+    p.y2 = y.second;
     p.last = {_mm_set_sd(last.x1), _mm_set_sd(last.x2), _mm_set_sd(last.y1), _mm_set_sd(last.y2), _mm_setzero_pd()};
     p.peak = gather(filters, &BandFilter::inputPeak);
     p.lastPeak = _mm_set_sd(last.inputPeak);
@@ -144,10 +180,8 @@ ORVANE_ALWAYS_INLINE void load(BandFilter *const filters[], Coefficients &c, Pip
 }
 
 ORVANE_ALWAYS_INLINE void store(BandFilter *const filters[], const Pipeline &p) noexcept {
-    scatter(filters, &BandFilter::x1, p.x1);
-    scatter(filters, &BandFilter::x2, p.x2);
-    scatter(filters, &BandFilter::y1, p.y1);
-    scatter(filters, &BandFilter::y2, p.y2);
+    scatterPair(filters, &BandFilter::x1, p.x1, p.x2);
+    scatterPair(filters, &BandFilter::y1, p.y1, p.y2);
     scatter(filters, &BandFilter::inputPeak, p.peak);
     BandFilter &last = *filters[lastBand];
     last.inputPeak = _mm_cvtsd_f64(p.lastPeak);
@@ -501,7 +535,7 @@ std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, con
                            std::ptrdiff_t count) noexcept {
     LaneRun r = {filters, polls, input, output, count, {}, {}, {0, 0}, 0, -depth - 1};
     load(filters, r.c, r.p);
-    if (count > depth && (polls.due() || polls.samplesToNextPoll() > depth)) fillAtStart(r);
+    if (count >= depth && (polls.due() || polls.samplesToNextPoll() > depth)) fillAtStart(r);
     while (r.s < depth) anyStep(r);
     while (r.s < count) {
         if (r.s - r.polledAt <= depth || (polls.due() && r.s + depth >= count)) {

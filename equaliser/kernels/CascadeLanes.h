@@ -3,7 +3,7 @@
 #pragma once
 
 #include "BandFilter.h"
-#include "CascadeKernel.h"
+#include "FusedTarget.h"
 #include "PollSchedule.h"
 
 #include <cstddef>

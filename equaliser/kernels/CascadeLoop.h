@@ -22,6 +22,9 @@ namespace cascade {
 
 constexpr int32_t bands = bandCount;
 
+// Below this many samples a stretch is filtered a sample at a time.
+constexpr std::ptrdiff_t stretchMinimum = 4;
+
 // The five bands' histories in locals. Band k+1's input history is band k's
 // output history, so the first band's input history and the five output
 // histories carry all twenty values, as long as the bands agree on them. They
@@ -180,6 +183,43 @@ template <class Rounding> ORVANE_ALWAYS_INLINE double stepBands(BandFilter *cons
     }
     return x;
 }
+
+// A few samples one at a time through the bands' own histories, polling as
+// due: for calls too short to repay taking the histories into locals and
+// putting them back.
+template <class Rounding>
+ORVANE_ALWAYS_INLINE std::ptrdiff_t filterEach(BandFilter *const filters[], PollSchedule &polls, const float *input,
+                                               float *output, std::ptrdiff_t count) noexcept {
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (polls.due()) polls.poll(false);
+        output[i] = static_cast<float>(stepBands<Rounding>(filters, input[i]));
+        polls.processed(1);
+    }
+    return count;
+}
+
+// A stretch filter of a kernel's own, compiled for its arithmetic.
+using Stretch = std::ptrdiff_t (*)(BandFilter *const filters[], PollSchedule &polls, const float *input,
+                                   float *output, std::ptrdiff_t count) noexcept;
+
+// What the sample loop filters with: a stretch of signal (`filter`) and one
+// of silence until the bands come to rest (`filterUntilRest`). A few samples
+// go one at a time, expanded into the loop; longer stretches, and silence,
+// go to the kernel's own functions.
+template <class Rounding, Stretch filterLong, Stretch filterSilence> struct StretchFilters {
+    static ORVANE_ALWAYS_INLINE std::ptrdiff_t filter(BandFilter *const filters[], PollSchedule &polls,
+                                                      const float *input, float *output,
+                                                      std::ptrdiff_t count) noexcept {
+        if (count < stretchMinimum) return filterEach<Rounding>(filters, polls, input, output, count);
+        return filterLong(filters, polls, input, output, count);
+    }
+
+    static ORVANE_ALWAYS_INLINE std::ptrdiff_t filterUntilRest(BandFilter *const filters[], PollSchedule &polls,
+                                                               const float *input, float *output,
+                                                               std::ptrdiff_t count) noexcept {
+        return filterSilence(filters, polls, input, output, count);
+    }
+};
 
 // The smallest of `count` values, or a NaN among them: a quick way to see that
 // none of a piece's samples can have come to rest.

@@ -2,7 +2,6 @@
 
 #include "ArithmeticChoice.h"
 #include "PinTable.h"
-#include "SampleLoop.h"
 #include "module_factory.h"
 
 #include <new>
@@ -54,15 +53,16 @@ void Module::initialise() {
     }
     bandControls.start(twoPi / static_cast<double>(rateAtInitialise));
     loop.pollCounter = pollInterval;
+    cascade = &chosenCascade();
     installProcessFunction(&processEntryOf<Module, &Module::processBlock>);
 }
 
 void Module::processBlock(int32_t startOffset, int32_t sampleCount) {
-    processWith(startOffset, sampleCount, chosenCascade());
+    processWith(startOffset, sampleCount, *cascade);
 }
 
 void Module::processWith(int32_t startOffset, int32_t sampleCount, const CascadeKernel &kernel) noexcept {
-    runSampleLoop(loop, bandControls, startOffset, sampleCount, kernel);
+    kernel.process(loop, bandControls, startOffset, sampleCount);
 }
 
 void Module::pinStatusChanged(Pin *) {

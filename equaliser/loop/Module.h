@@ -38,6 +38,7 @@ private:
     // The pin variables are in both: the host writes them where describePin
     // points it. What every call reads comes first, the controls apart.
     LoopState loop;
+    const CascadeKernel *cascade = nullptr; // chosenCascade(), taken at initialise
     float rateAtInitialise = 0.0f;
     BandControls bandControls;
 };

@@ -90,6 +90,15 @@ TEST_F(PipeAndBatchTest, ABatchRendersEachInputUnderItsOwnName) {
 // of its input until the first output has arrived, which deadlocks (and the
 // guard's timeout ends it) unless the render streams. Where the format goes
 // back to fill in lengths, the output is spooled and appears only at the end.
+// A float WAV's PEAK chunk carries the second it was written at: two renders
+// of the same sound that straddle a second differ there alone.
+std::string withoutPeakTime(std::string wav) {
+    const size_t peak = wav.find("PEAK");
+    constexpr size_t timeAt = 12, timeSize = 4; // after the chunk's id, size and version
+    if (peak != std::string::npos && peak + timeAt + timeSize <= wav.size()) wav.replace(peak + timeAt, timeSize, timeSize, '\0');
+    return wav;
+}
+
 TEST_F(PipeAndBatchTest, APipeStreamsInBothDirections) {
     const std::string whole = fileContents(scratch / "in.wav");
     std::ofstream(scratch / "first.part", std::ios::binary) << whole.substr(0, whole.size() / 2);
@@ -118,7 +127,8 @@ TEST_F(PipeAndBatchTest, APipeStreamsInBothDirections) {
     const ToolRun spooled = shell("cat in.wav | orvane render - - --format wav " + bands + " | cat > spooled.wav");
     ASSERT_EQ(spooled.exitCode, 0) << spooled.errors;
     ASSERT_EQ(shell("orvane render in.wav file.wav " + bands).exitCode, 0);
-    EXPECT_TRUE(fileContents(scratch / "spooled.wav") == fileContents(scratch / "file.wav"));
+    EXPECT_TRUE(withoutPeakTime(fileContents(scratch / "spooled.wav")) ==
+                withoutPeakTime(fileContents(scratch / "file.wav")));
 }
 
 // Every input is checked before the first render; a bad one is reported and
