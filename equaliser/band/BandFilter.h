@@ -73,6 +73,9 @@ public:
     // span a quarter turn at its frequency, π / 2ω samples, and the one after.
     bool judgedAsLeapt() noexcept {
         if (__builtin_expect(leapAge == 0, 1)) return false; // held still: no store
+        return judgedInLeapWindow();
+    }
+    __attribute__((noinline, cold)) bool judgedInLeapWindow() noexcept {
         constexpr int32_t longestWindow = 65536; // polls; a quarter turn at 10 Hz takes 150 at 192 kHz
         constexpr double quarterTurn = 0.5 * 3.14159265358979323846;
         // Multiplied out, so that a design that leaps pays no division.
