@@ -12,10 +12,11 @@
 // decay undone for input m samples back, which the unit tests show is at
 // most 7.14 × max(gain, 1) over the design grid (a narrow all-pass): the
 // margin of 8 is never reached. An unstable design (some shelves) counts its
-// gain as 1 and its decay as none, and is restarted whenever it outgrows that. The peak counted as a band's input is capped by what the band
-// before could legitimately have passed on, so a band rung up by automation does
-// not leave the bands after it a raised limit; a band beyond its limit restarts with
-// the bands after it, which it has been feeding (BandHistories.h).
+// gain as 1 and its decay as none, and is restarted whenever it outgrows
+// that. The peak counted as a band's input is capped by what the band before
+// could legitimately have passed on, so a band rung up by automation does not
+// leave the bands after it a raised limit; a band beyond its limit restarts
+// with the bands after it, which it has been feeding (BandHistories.h).
 //
 // That limit holds what any input could make of a fixed design, and a narrow
 // band under it rings for seconds: what a leap leaves in its history may stay
@@ -56,9 +57,9 @@ constexpr double floor = 1e-12;
 constexpr double floatRange = 0x1.fffffep127; // FLT_MAX
 
 // Of a section with normalised coefficients: max over frequency of |H|, from
-// the ends of the band and the turning points of |H|² in cos ω; one where the
-// section is not stable or its response not finite, which never happens for
-// a limited design.
+// the ends of the band and the turning points of |H|²; one where the section
+// is not stable or its response not finite. The shelves need it; the other
+// designs' largest gain is known in closed form (BandFilter.cpp).
 double largestGainOf(double b0, double b1, double b2, double a1, double a2, double cosOmega) noexcept;
 
 // The slowest pole's radius to the 16th power: the held peak's decay per poll.

@@ -75,6 +75,9 @@ public:
         if (__builtin_expect(leapAge == 0, 1)) return false; // held still: no store
         return judgedInLeapWindow();
     }
+    // Out of line: inlined into the lane kernel, this rarely run count cost
+    // the 32-bit build's loop a register, and band 4's output a trip
+    // through memory at every sample.
     __attribute__((noinline, cold)) bool judgedInLeapWindow() noexcept {
         constexpr int32_t longestWindow = 65536; // polls; a quarter turn at 10 Hz takes 150 at 192 kHz
         constexpr double quarterTurn = 0.5 * 3.14159265358979323846;
