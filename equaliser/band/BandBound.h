@@ -56,11 +56,10 @@ constexpr double floor = 1e-12;
 // output may reach at the end of the cascade.
 constexpr double floatRange = 0x1.fffffep127; // FLT_MAX
 
-// Of a section with normalised coefficients: max over frequency of |H|, from
-// the ends of the band and the turning points of |H|²; one where the section
-// is not stable or its response not finite. The shelves need it; the other
-// designs' largest gain is known in closed form (BandFilter.cpp).
-double largestGainOf(double b0, double b1, double b2, double a1, double a2, double cosOmega) noexcept;
+// Whether a section's poles lie inside the unit circle.
+inline bool stable(double a1, double a2) noexcept {
+    return __builtin_fabs(a2) < 1.0 && __builtin_fabs(a1) < 1.0 + a2;
+}
 
 // The slowest pole's radius to the 16th power: the held peak's decay per poll.
 double peakDecayOf(double a1, double a2) noexcept;
@@ -79,7 +78,7 @@ struct SectionBound {
 };
 
 // `largestGain`: the section's largest gain over frequency, known in closed
-// form for most designs (BandFilter) and otherwise from largestGainOf.
+// form for every design (BandFilter).
 SectionBound sectionBoundOf(double largestGain, double a1, double a2) noexcept;
 
 // One band's judgement at a poll, computed alike by every kernel.
