@@ -61,8 +61,6 @@ inline bool stable(double a1, double a2) noexcept {
     return __builtin_fabs(a2) < 1.0 && __builtin_fabs(a1) < 1.0 + a2;
 }
 
-// The slowest pole's radius to the 16th power: the held peak's decay per poll.
-double peakDecayOf(double a1, double a2) noexcept;
 
 inline double smaller(double a, double b) noexcept { return b < a ? b : a; }
 inline double larger(double a, double b) noexcept { return a > b ? a : b; }
@@ -77,9 +75,37 @@ struct SectionBound {
     double ceilingPerLimit = __builtin_inf(); // 1 / peakDecay
 };
 
+// The slowest pole's radius to the 16th power: the held peak's decay per poll.
+inline double peakDecayOf(double a1, double a2) noexcept {
+    const double discriminant = a1 * a1 - 4.0 * a2;
+    double decay;
+    if (discriminant < 0.0) {
+        // Complex poles: a2 is the radius squared.
+        decay = a2 * a2;
+        decay *= decay;
+        decay *= decay;
+    } else {
+        decay = 0.5 * (__builtin_fabs(a1) + __builtin_sqrt(discriminant));
+        decay *= decay;
+        decay *= decay;
+        decay *= decay;
+        decay *= decay;
+    }
+    return decay >= 0.0 && decay < 1.0 ? decay : 1.0;
+}
+
 // `largestGain`: the section's largest gain over frequency, known in closed
-// form for every design (BandFilter).
-SectionBound sectionBoundOf(double largestGain, double a1, double a2) noexcept;
+// form for every design (BandFilter). Inline, as a design's parts all are: in
+// the 32-bit builds a call returns its double through the x87 stack.
+inline SectionBound sectionBoundOf(double largestGain, double a1, double a2) noexcept {
+    SectionBound bound;
+    bound.largestGain = largestGain;
+    bound.limitPerPeak = margin * larger(bound.largestGain, 1.0);
+    bound.headroomShare = 1.0 / bound.limitPerPeak;
+    bound.peakDecay = peakDecayOf(a1, a2);
+    bound.ceilingPerLimit = bound.peakDecay > 0.0 ? 1.0 / bound.peakDecay : __builtin_inf();
+    return bound;
+}
 
 // One band's judgement at a poll, computed alike by every kernel.
 struct Judgement {

@@ -118,6 +118,51 @@ void BandFilter::designCached(float frequency, float bandwidth, float gain, bool
     if (shelf && changed) shelfBeta = std::sqrt(amplitude) / cachedBandwidth;
 }
 
+namespace {
+
+// A low shelf is the bilinear transform of A(s² + βs + A) / (As² + βs + 1),
+// whose squared gain at u = Ω² is A²N(u)/D(u) with N = u² + cu + A²,
+// D = A²u² + cu + 1 and c = β² − 2A: A⁴ at 0 Hz, 1 at the top, and turning
+// only at the roots of cu² + 2(1 + A²)u + c, which exist where c < 0 and are
+// u and 1/u, with N/D at one and D/N at the other. A high shelf's is D/N:
+// the same largest gain.
+double shelfLargestGain(double A, double beta) noexcept {
+    const double ends = A > 1.0 ? A * A : 1.0, c = beta * beta - 2.0 * A;
+    if (!(c < 0.0)) return ends;
+    const double s = 1.0 + A * A;
+    const double u = c / -(s + std::sqrt(s * s - c * c)); // the root below one, computed without cancelling
+    const double n = (u + c) * u + A * A, d = (A * A * u + c) * u + 1.0;
+    const double turning = A * std::sqrt(n > d ? n / d : d / n);
+    return turning > ends ? turning : ends;
+}
+
+} // namespace
+
+// Each design is the bilinear transform of an analogue section, which keeps
+// the largest gain over frequency: so it follows from the design's own
+// values, without searching the response, as the bound needs it at every
+// design while controls move.
+__attribute__((always_inline)) inline double BandFilter::largestGain() const noexcept {
+    const double gain = largestGainOfType();
+    return std::isfinite(gain) ? gain : 1.0;
+}
+
+__attribute__((always_inline)) inline double BandFilter::largestGainOfType() const noexcept {
+    switch (currentType) {
+    case LoPass:
+    case HiPass: {
+        // Q = sin ω / 2α; above 1/√2 the response peaks at Q / √(1 - 1/4Q²).
+        const double q = sinOmega / (2.0 * alpha), qSquared = q * q;
+        return qSquared > 0.5 ? qSquared / std::sqrt(qSquared - 0.25) : 1.0;
+    }
+    case BandPass1: return sinOmega / (2.0 * alpha); // its gain at the centre is Q
+    case Peak: return amplitude > 1.0 ? amplitude * amplitude : 1.0;
+    case LoShelf:
+    case HiShelf: return bandBound::stable(a1, a2) ? shelfLargestGain(amplitude, shelfBeta) : 1.0;
+    default: return 1.0; // band-pass at 0 dB, notch, all-pass, no section
+    }
+}
+
 void BandFilter::computeCoefficients(bool rateUsable) noexcept {
     const double A = amplitude;
     const double cs = cosOmega;
@@ -184,49 +229,4 @@ void BandFilter::takeCoefficients(double c0, double c1, double c2, double c3, do
     b2 = c2;
     a1 = c3;
     a2 = c4;
-}
-
-namespace {
-
-// A low shelf is the bilinear transform of A(s² + βs + A) / (As² + βs + 1),
-// whose squared gain at u = Ω² is A²N(u)/D(u) with N = u² + cu + A²,
-// D = A²u² + cu + 1 and c = β² − 2A: A⁴ at 0 Hz, 1 at the top, and turning
-// only at the roots of cu² + 2(1 + A²)u + c, which exist where c < 0 and are
-// u and 1/u, with N/D at one and D/N at the other. A high shelf's is D/N:
-// the same largest gain.
-double shelfLargestGain(double A, double beta) noexcept {
-    const double ends = A > 1.0 ? A * A : 1.0, c = beta * beta - 2.0 * A;
-    if (!(c < 0.0)) return ends;
-    const double s = 1.0 + A * A;
-    const double u = c / -(s + std::sqrt(s * s - c * c)); // the root below one, computed without cancelling
-    const double n = (u + c) * u + A * A, d = (A * A * u + c) * u + 1.0;
-    const double turning = A * std::sqrt(n > d ? n / d : d / n);
-    return turning > ends ? turning : ends;
-}
-
-} // namespace
-
-// Each design is the bilinear transform of an analogue section, which keeps
-// the largest gain over frequency: so it follows from the design's own
-// values, without searching the response, as the bound needs it at every
-// design while controls move.
-double BandFilter::largestGain() const noexcept {
-    const double gain = largestGainOfType();
-    return std::isfinite(gain) ? gain : 1.0;
-}
-
-double BandFilter::largestGainOfType() const noexcept {
-    switch (currentType) {
-    case LoPass:
-    case HiPass: {
-        // Q = sin ω / 2α; above 1/√2 the response peaks at Q / √(1 - 1/4Q²).
-        const double q = sinOmega / (2.0 * alpha), qSquared = q * q;
-        return qSquared > 0.5 ? qSquared / std::sqrt(qSquared - 0.25) : 1.0;
-    }
-    case BandPass1: return sinOmega / (2.0 * alpha); // its gain at the centre is Q
-    case Peak: return amplitude > 1.0 ? amplitude * amplitude : 1.0;
-    case LoShelf:
-    case HiShelf: return bandBound::stable(a1, a2) ? shelfLargestGain(amplitude, shelfBeta) : 1.0;
-    default: return 1.0; // band-pass at 0 dB, notch, all-pass, no section
-    }
 }

@@ -102,8 +102,10 @@ private:
     void passThrough() noexcept;
     void takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept;
     void noteLeap(double formerA1, double formerA2) noexcept;
-    double largestGain() const noexcept;
-    double largestGainOfType() const noexcept;
+    // Inline into the design: in the 32-bit builds a call returns its double
+    // through the x87 stack, which lengthens the design's chain.
+    inline double largestGain() const noexcept;
+    inline double largestGainOfType() const noexcept;
 
     // Set by a type change: the next design recomputes every derived value,
     // even for arguments that happen to equal the reset cache values.
