@@ -11,6 +11,7 @@ struct DesignCost {
     double peakFrequencyNanoseconds; // a peaking band whose frequency moved
     double peakAllNanoseconds;       // frequency, gain and bandwidth all moved
     double typesZeroToFiveNanoseconds;
+    double fivePeaksAllNanoseconds; // five such peaks designed at once, per design
 };
 
 DesignCost measureDesignCost(int32_t rounds);

@@ -114,7 +114,8 @@ void printReport(const BenchReport &report, std::ostream &out) {
     out << "one band design (in-binary): peak, frequency moved "
         << formatted("%.1f", report.design.peakFrequencyNanoseconds)
         << " ns; peak, all three moved " << formatted("%.1f", report.design.peakAllNanoseconds) << " ns; types 0-5 "
-        << formatted("%.1f", report.design.typesZeroToFiveNanoseconds) << " ns\n";
+        << formatted("%.1f", report.design.typesZeroToFiveNanoseconds) << " ns; five peaks, all three moved, at once "
+        << formatted("%.1f", report.design.fivePeaksAllNanoseconds) << " ns a design\n";
     out << "decay tail: " << formatted("%.1f", 100.0 * report.decayTailSkippedShare)
         << "% of the timed tail samples passed through at rest; per filtered tail sample "
         << formatted("%.3f", report.decayTailFilteredToSteady) << " x steady; histories over "
@@ -186,7 +187,8 @@ nlohmann::json reportJson(const BenchReport &report) {
     }
     json["designNanoseconds"] = {{"peakFrequency", report.design.peakFrequencyNanoseconds},
                                  {"peakAll", report.design.peakAllNanoseconds},
-                                 {"typesZeroToFive", report.design.typesZeroToFiveNanoseconds}};
+                                 {"typesZeroToFive", report.design.typesZeroToFiveNanoseconds},
+                                 {"fivePeaksAllAtOnce", report.design.fivePeaksAllNanoseconds}};
     json["decayTail"] = {{"skippedShare", report.decayTailSkippedShare},
                          {"filteredToSteady", report.decayTailFilteredToSteady},
                          {"historySamples", report.histories.samples},

@@ -44,38 +44,84 @@ float BandFilter::limitFrequency(float frequency, const double &radiansPerHertz)
     return limited;
 }
 
-void BandFilter::computeOmega(float frequency, const double &radiansPerHertz) noexcept {
+__attribute__((always_inline)) inline void BandFilter::computeOmega(float frequency, const double &radiansPerHertz) noexcept {
     omega = static_cast<double>(frequency) * radiansPerHertz;
     sineAndCosine(omega, sinOmega, cosOmega);
 }
 
-void BandFilter::computeAlpha(double bandwidth) noexcept {
+__attribute__((always_inline)) inline void BandFilter::computeAlpha(double bandwidth) noexcept {
     alpha = sinOmega * hyperbolicSine(halfLn2 * bandwidth * omega / sinOmega);
 }
 
-void BandFilter::computeAmplitude(float gain) noexcept {
+__attribute__((always_inline)) inline void BandFilter::computeAmplitude(float gain) noexcept {
     amplitude = powerOfTen(static_cast<double>(gain) * 0.025);
 }
 
 void BandFilter::design(int16_t type, float frequency, float bandwidth, float gain,
                         const double &radiansPerHertz) noexcept {
-    const int32_t wideType = type;
-    const double formerA1 = a1, formerA2 = a2;
-    const bool newType = wideType != currentType;
-    if (newType) changeType(wideType);
+    BandFilter *const self[] = {this};
+    const DesignRequest request = {type, frequency, bandwidth, gain};
+    designTogether(self, &request, 1, radiansPerHertz);
+}
+
+void BandFilter::designTogether(BandFilter *const bands[], const DesignRequest requests[], int32_t count,
+                                const double &radiansPerHertz) noexcept {
+    constexpr int32_t most = 8;
+    const bool rateUsable = radiansPerHertz > 0.0 && std::isfinite(radiansPerHertz);
+    if (count == 1) {
+        DesignPlan p;
+        BandFilter &band = *bands[0];
+        band.plan(p, requests[0], radiansPerHertz);
+        if (p.omega) band.computeOmega(p.frequency, radiansPerHertz);
+        if (p.amplitude) band.computeAmplitude(p.gain);
+        if (p.alpha) band.computeAlpha(p.bandwidth);
+        band.finish(p, rateUsable);
+        return;
+    }
+    for (int32_t from = 0; from < count; from += most) {
+        const int32_t to = from + most < count ? from + most : count;
+        DesignPlan plans[most];
+        for (int32_t i = from; i < to; ++i) bands[i]->plan(plans[i - from], requests[i], radiansPerHertz);
+        for (int32_t i = from; i < to; ++i) {
+            const DesignPlan &p = plans[i - from];
+            if (p.omega) bands[i]->computeOmega(p.frequency, radiansPerHertz);
+            if (p.amplitude) bands[i]->computeAmplitude(p.gain);
+        }
+        for (int32_t i = from; i < to; ++i) {
+            const DesignPlan &p = plans[i - from];
+            if (p.alpha) bands[i]->computeAlpha(p.bandwidth);
+        }
+        for (int32_t i = from; i < to; ++i) bands[i]->finish(plans[i - from], rateUsable);
+    }
+}
+
+// In place, field by field: a plan built apart and copied in would be read
+// in wider pieces than it was written, which waits for the stores.
+__attribute__((always_inline)) inline void BandFilter::plan(DesignPlan &plan, const DesignRequest &request, const double &radiansPerHertz) noexcept {
+    plan.omega = plan.alpha = plan.amplitude = plan.shelfBeta = false;
+    plan.formerA1 = a1;
+    plan.formerA2 = a2;
+    const int32_t wideType = request.type;
+    plan.newType = wideType != currentType;
+    if (plan.newType) changeType(wideType);
 
     if (!isCachedType(wideType)) {
-        computeOmega(limitFrequency(frequency, radiansPerHertz), radiansPerHertz);
+        plan.frequency = limitFrequency(request.frequency, radiansPerHertz);
         // No upper limit for these types, but a bandwidth of zero or below
         // would leave the section undamped or unstable.
-        computeAlpha(bandwidth < minBandwidthOctaves ? minBandwidthOctaves : bandwidth);
+        plan.bandwidth = request.bandwidth < minBandwidthOctaves ? minBandwidthOctaves : request.bandwidth;
+        plan.omega = plan.alpha = true;
     } else {
-        designCached(frequency, bandwidth, gain, wideType != Peak, radiansPerHertz);
+        planCached(plan, request, radiansPerHertz);
     }
     recomputeAll = false;
-    computeCoefficients(radiansPerHertz > 0.0 && std::isfinite(radiansPerHertz));
+}
+
+__attribute__((always_inline)) inline void BandFilter::finish(const DesignPlan &plan, bool rateUsable) noexcept {
+    if (plan.shelfBeta) shelfBeta = std::sqrt(amplitude) / cachedBandwidth;
+    computeCoefficients(rateUsable);
     // A new type starts from silence: nothing of the old design is left to ring.
-    if (!newType) noteLeap(formerA1, formerA2);
+    if (!plan.newType) noteLeap(plan.formerA1, plan.formerA2);
 }
 
 // A leap: the denominator moved by more than leapSpan × (1 - |a2|), which is
@@ -88,34 +134,36 @@ void BandFilter::noteLeap(double formerA1, double formerA2) noexcept {
     if (moved > leapSpan * (1.0 - std::fabs(a2))) leapAge = 1;
 }
 
-// Repeats only the costly work whose input changed. Each test compares the
+// Plans only the costly work whose input changed. Each test compares the
 // argument as passed with the limited value cached from the last design.
-void BandFilter::designCached(float frequency, float bandwidth, float gain, bool shelf,
-                              const double &radiansPerHertz) noexcept {
+__attribute__((always_inline)) inline void BandFilter::planCached(DesignPlan &plan, const DesignRequest &request, const double &radiansPerHertz) noexcept {
+    const float frequency = request.frequency, bandwidth = request.bandwidth, gain = request.gain;
+    const auto newBandwidth = [&] {
+        cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
+        plan.bandwidth = cachedBandwidth;
+        plan.alpha = true;
+    };
+    const auto newGain = [&] {
+        cachedGain = limit(gain, minGainDb, maxGainDb);
+        plan.gain = cachedGain;
+        plan.amplitude = true;
+    };
     bool changed = true;
     if (recomputeAll || frequency != cachedFrequency) {
         cachedFrequency = limitFrequency(frequency, radiansPerHertz);
-        computeOmega(cachedFrequency, radiansPerHertz);
-        cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
-        computeAlpha(cachedBandwidth);
-        if (recomputeAll || gain != cachedGain) {
-            cachedGain = limit(gain, minGainDb, maxGainDb);
-            computeAmplitude(cachedGain);
-        }
+        plan.frequency = cachedFrequency;
+        plan.omega = true;
+        newBandwidth(); // alpha follows the frequency
+        if (recomputeAll || gain != cachedGain) newGain();
     } else if (gain != cachedGain) {
-        cachedGain = limit(gain, minGainDb, maxGainDb);
-        computeAmplitude(cachedGain);
-        if (bandwidth != cachedBandwidth) {
-            cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
-            computeAlpha(cachedBandwidth);
-        }
+        newGain();
+        if (bandwidth != cachedBandwidth) newBandwidth();
     } else if (bandwidth != cachedBandwidth) {
-        cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);
-        computeAlpha(cachedBandwidth);
+        newBandwidth();
     } else {
         changed = false;
     }
-    if (shelf && changed) shelfBeta = std::sqrt(amplitude) / cachedBandwidth;
+    plan.shelfBeta = request.type != Peak && changed;
 }
 
 namespace {

@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+// The controls of one band's design, as BandFilter::design takes them.
+struct DesignRequest {
+    int16_t type;
+    float frequency, bandwidth, gain;
+};
+
 class BandFilter {
 public:
     // Starts as a pass-through: a band stepped before its first design, or one
@@ -22,6 +28,13 @@ public:
     // which the callee's one 8-byte load cannot take from the store buffer;
     // it waited for them at every call, and automation cost a quarter to a third more.
     void design(int16_t type, float frequency, float bandwidth, float gain, const double &radiansPerHertz) noexcept;
+
+    // Designs bands[i] from requests[i], each exactly as design() would, in
+    // steps that every band takes in turn: a design is one long chain of
+    // dependent arithmetic, and side by side the chains of a poll's designs
+    // run together.
+    static void designTogether(BandFilter *const bands[], const DesignRequest requests[], int32_t count,
+                               const double &radiansPerHertz) noexcept;
 
     // One Direct Form I output, summed in the order the sample loop uses too.
     // The input term goes last: in a cascade it is the one that waits on the
@@ -91,13 +104,23 @@ public:
     }
 
 private:
+    // What a design has left to compute once it has decided what changed:
+    // the costly parts' arguments, and what the leap test compares.
+    // Its steps inline into designTogether, so that a lone design runs as one
+    // stretch of code.
+    struct DesignPlan {
+        float frequency, bandwidth, gain;
+        bool omega, alpha, amplitude, shelfBeta, newType;
+        double formerA1, formerA2;
+    };
+    inline void plan(DesignPlan &plan, const DesignRequest &request, const double &radiansPerHertz) noexcept;
+    inline void planCached(DesignPlan &plan, const DesignRequest &request, const double &radiansPerHertz) noexcept;
+    inline void finish(const DesignPlan &plan, bool rateUsable) noexcept;
     void changeType(int32_t type) noexcept;
     static float limitFrequency(float frequency, const double &radiansPerHertz) noexcept;
-    void computeOmega(float frequency, const double &radiansPerHertz) noexcept;
-    void computeAlpha(double bandwidth) noexcept;
-    void computeAmplitude(float gain) noexcept;
-    void designCached(float frequency, float bandwidth, float gain, bool shelf,
-                      const double &radiansPerHertz) noexcept;
+    inline void computeOmega(float frequency, const double &radiansPerHertz) noexcept;
+    inline void computeAlpha(double bandwidth) noexcept;
+    inline void computeAmplitude(float gain) noexcept;
     void computeCoefficients(bool rateUsable) noexcept;
     void passThrough() noexcept;
     void takeCoefficients(double c0, double c1, double c2, double c3, double c4) noexcept;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -146,6 +147,46 @@ TEST(CachedFrequency, HoldsTheBoundAfterAnOutOfRangeFrequency) {
     for (BandType type : {Peak, LoShelf, HiShelf}) {
         EXPECT_EQ(designed(type, 1.0f, 1.0f, 3.0f).cachedFrequency, 10.0f) << type;
         EXPECT_EQ(designed(type, 96000.0f, 1.0f, 3.0f).cachedFrequency, 20000.0f) << type;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Bands designed together, as a poll designs the bands that moved, must land
+// exactly where each band designed alone lands: after a new type, with only
+// one input moved, with none, with inputs beyond their limits or not numbers.
+TEST(DesignedTogether, LandsWhereEachDesignAloneLands) {
+    useSampleRate(48000.0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const DesignRequest polls[][5] = {
+        {{Peak, 1000.0f, 1.0f, 6.0f}, {LoShelf, 200.0f, 0.7f, -6.0f}, {HiShelf, 8000.0f, 2.0f, 12.0f},
+         {Notch, 3000.0f, 0.1f, 0.0f}, {LoPass, 15000.0f, 3.0f, 0.0f}},
+        {{Peak, 1200.0f, 1.0f, 6.0f}, {LoShelf, 200.0f, 0.7f, 3.0f}, {HiShelf, 8000.0f, 0.5f, 12.0f},
+         {Notch, 3000.0f, 0.1f, 0.0f}, {AllPass, 15000.0f, 3.0f, 0.0f}},
+        {{Peak, 1200.0f, 1.0f, 40.0f}, {HiShelf, 5.0f, 30.0f, 3.0f}, {HiShelf, nan, 0.5f, 12.0f},
+         {BandPass1, 3000.0f, -1.0f, 0.0f}, {AllPass, 40.0f, 0.001f, 0.0f}},
+        {{Peak, 20.0f, 0.001f, -20.0f}, {HiShelf, 5.0f, 30.0f, 3.0f}, {HiShelf, 9000.0f, 0.5f, 12.0f},
+         {9, 3000.0f, 1.0f, 0.0f}, {AllPass, 19000.0f, 0.001f, 0.0f}},
+    };
+    BandFilter together[5], alone[5];
+    BandFilter *const bands[] = {&together[0], &together[1], &together[2], &together[3], &together[4]};
+    for (const auto &poll : polls) {
+        BandFilter::designTogether(bands, poll, 5, testRadiansPerHertz);
+        for (int k = 0; k < 5; ++k) {
+            const DesignRequest &r = poll[k];
+            alone[k].design(r.type, r.frequency, r.bandwidth, r.gain, testRadiansPerHertz);
+            SCOPED_TRACE(testing::Message() << "band " << k << ", type " << r.type << ", " << r.frequency << " Hz");
+            EXPECT_TRUE(sameCoefficients(together[k], alone[k]));
+            EXPECT_EQ(together[k].bound.largestGain, alone[k].bound.largestGain);
+            EXPECT_EQ(together[k].bound.peakDecay, alone[k].bound.peakDecay);
+            EXPECT_EQ(together[k].leapAge, alone[k].leapAge);
+            EXPECT_EQ(together[k].currentType, alone[k].currentType);
+            EXPECT_EQ(std::memcmp(&together[k].cachedFrequency, &alone[k].cachedFrequency, sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&together[k].cachedGain, &alone[k].cachedGain, sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&together[k].shelfBeta, &alone[k].shelfBeta, sizeof(double)), 0);
+        }
     }
 }
 
