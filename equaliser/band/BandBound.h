@@ -61,7 +61,6 @@ inline bool stable(double a1, double a2) noexcept {
     return __builtin_fabs(a2) < 1.0 && __builtin_fabs(a1) < 1.0 + a2;
 }
 
-
 inline double smaller(double a, double b) noexcept { return b < a ? b : a; }
 inline double larger(double a, double b) noexcept { return a > b ? a : b; }
 

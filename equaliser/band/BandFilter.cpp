@@ -44,7 +44,8 @@ float BandFilter::limitFrequency(float frequency, const double &radiansPerHertz)
     return limited;
 }
 
-__attribute__((always_inline)) inline void BandFilter::computeOmega(float frequency, const double &radiansPerHertz) noexcept {
+__attribute__((always_inline)) inline void BandFilter::computeOmega(float frequency,
+                                                                    const double &radiansPerHertz) noexcept {
     omega = static_cast<double>(frequency) * radiansPerHertz;
     sineAndCosine(omega, sinOmega, cosOmega);
 }
@@ -68,16 +69,6 @@ void BandFilter::designTogether(BandFilter *const bands[], const DesignRequest r
                                 const double &radiansPerHertz) noexcept {
     constexpr int32_t most = 8;
     const bool rateUsable = radiansPerHertz > 0.0 && std::isfinite(radiansPerHertz);
-    if (count == 1) {
-        DesignPlan p;
-        BandFilter &band = *bands[0];
-        band.plan(p, requests[0], radiansPerHertz);
-        if (p.omega) band.computeOmega(p.frequency, radiansPerHertz);
-        if (p.amplitude) band.computeAmplitude(p.gain);
-        if (p.alpha) band.computeAlpha(p.bandwidth);
-        band.finish(p, rateUsable);
-        return;
-    }
     for (int32_t from = 0; from < count; from += most) {
         const int32_t to = from + most < count ? from + most : count;
         DesignPlan plans[most];
@@ -97,7 +88,8 @@ void BandFilter::designTogether(BandFilter *const bands[], const DesignRequest r
 
 // In place, field by field: a plan built apart and copied in would be read
 // in wider pieces than it was written, which waits for the stores.
-__attribute__((always_inline)) inline void BandFilter::plan(DesignPlan &plan, const DesignRequest &request, const double &radiansPerHertz) noexcept {
+__attribute__((always_inline)) inline void BandFilter::plan(DesignPlan &plan, const DesignRequest &request,
+                                                            const double &radiansPerHertz) noexcept {
     plan.omega = plan.alpha = plan.amplitude = plan.shelfBeta = false;
     plan.formerA1 = a1;
     plan.formerA2 = a2;
@@ -136,7 +128,8 @@ void BandFilter::noteLeap(double formerA1, double formerA2) noexcept {
 
 // Plans only the costly work whose input changed. Each test compares the
 // argument as passed with the limited value cached from the last design.
-__attribute__((always_inline)) inline void BandFilter::planCached(DesignPlan &plan, const DesignRequest &request, const double &radiansPerHertz) noexcept {
+__attribute__((always_inline)) inline void BandFilter::planCached(DesignPlan &plan, const DesignRequest &request,
+                                                                  const double &radiansPerHertz) noexcept {
     const float frequency = request.frequency, bandwidth = request.bandwidth, gain = request.gain;
     const auto newBandwidth = [&] {
         cachedBandwidth = limit(bandwidth, minBandwidthOctaves, maxBandwidthOctaves);

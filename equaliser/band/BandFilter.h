@@ -105,9 +105,9 @@ public:
 
 private:
     // What a design has left to compute once it has decided what changed:
-    // the costly parts' arguments, and what the leap test compares.
-    // Its steps inline into designTogether, so that a lone design runs as one
-    // stretch of code.
+    // the costly parts' arguments, and what the leap test compares. The steps
+    // below inline into designTogether, so a lone design runs as one stretch
+    // of code.
     struct DesignPlan {
         float frequency, bandwidth, gain;
         bool omega, alpha, amplitude, shelfBeta, newType;

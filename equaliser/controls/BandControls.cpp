@@ -23,12 +23,12 @@ void BandControls::start(double designRadiansPerHertz) noexcept {
 
 BandChanges BandControls::redesign(BandFilter *const bands[], std::ptrdiff_t position) noexcept {
     BandChanges changes = {0, 0};
-    BandFilter *moved[bandCount];
+    BandFilter *movedBands[bandCount];
     DesignRequest requests[bandCount];
     int32_t count = 0;
     for (int32_t k = 0; k < bandCount; ++k) {
         const BandPins &controls = pins[k];
-        if (!controls.polled() || !this->moved(k, position)) continue;
+        if (!controls.polled() || !moved(k, position)) continue;
         const float frequency = controls.freqBuffer[position];
         const float gain = controls.gainBuffer[position];
         const float bandwidth = controls.bwBuffer[position];
@@ -40,11 +40,11 @@ BandChanges BandControls::redesign(BandFilter *const bands[], std::ptrdiff_t pos
         const uint32_t bit = 1u << k;
         if (type != bands[k]->currentType) changes.restarted |= bit; // a new type restarts the band
         changes.redesigned |= bit;
-        moved[count] = bands[k];
+        movedBands[count] = bands[k];
         requests[count++] = {type, static_cast<float>(controlScale * frequency),
                              static_cast<float>(controlScale * bandwidth), static_cast<float>(controlScale * gain)};
     }
     // All at once: their designs are independent of each other.
-    BandFilter::designTogether(moved, requests, count, radiansPerHertz);
+    BandFilter::designTogether(movedBands, requests, count, radiansPerHertz);
     return changes;
 }
