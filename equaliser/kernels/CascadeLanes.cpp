@@ -255,11 +255,35 @@ ORVANE_ALWAYS_INLINE double step(const Coefficients &c, Pipeline &p, Inputs in) 
     return lastStep(c.last, p.last, p.lastPeak, in.last);
 }
 
+// Whether every one of `count` floats is beyond `bound` in magnitude (a NaN is not).
+ORVANE_ALWAYS_INLINE bool allBeyond(const float *values, std::ptrdiff_t count, float bound) noexcept {
+    const __m256 limit = _mm256_set1_ps(bound), sign = _mm256_set1_ps(-0.0f);
+    __m256 beyond = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    std::ptrdiff_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 magnitude = _mm256_andnot_ps(sign, _mm256_loadu_ps(values + i));
+        beyond = _mm256_and_ps(beyond, _mm256_cmp_ps(magnitude, limit, _CMP_GT_OQ));
+    }
+    bool all = _mm256_movemask_ps(beyond) == 0xff;
+    for (; i < count; ++i) all &= __builtin_fabsf(values[i]) > bound;
+    return all;
+}
+
+// The lanes' outputs at each step of a piece of silence, for the rest test:
+// outputs[t][k] is band k's output of sample t - k.
+struct NotedSteps {
+    alignas(32) double outputs[pollInterval + depth][lanes];
+
+    ORVANE_ALWAYS_INLINE void note(std::ptrdiff_t step, __m256d lanesOf) noexcept {
+        _mm256_store_pd(outputs[step], lanesOf);
+    }
+};
+
 // Steps [s, end), every band busy and no poll under way. Only the last keeps
 // x2 and y2, which no step reads: the values a step needs then fit the 32-bit
-// build's eight registers.
+// build's eight registers. With `noted`, each step's outputs go there too.
 ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *input, float *output, std::ptrdiff_t s,
-                              std::ptrdiff_t end) noexcept {
+                              std::ptrdiff_t end, NotedSteps *noted = nullptr) noexcept {
     if (s >= end) return;
     __m256d x1 = p.x1, y1 = p.y1, early = p.early, peak = p.peak;
     __m128d lastX1 = p.last.x1, lastY1 = p.last.y1, lastEarly = p.last.early, lastPeak = p.lastPeak;
@@ -271,6 +295,7 @@ ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *i
         advance(c, x1, y1, early, in);
         const __m128d y = advance(c.last, lastX1, lastY1, lastEarly, lastIn);
         output[s - depth] = static_cast<float>(_mm_cvtsd_f64(y));
+        if (noted) noted->note(s, y1);
     }
     // The last step through the whole state, which it leaves complete.
     p.x1 = x1;
@@ -282,6 +307,7 @@ ORVANE_ALWAYS_INLINE void run(const Coefficients &c, Pipeline &p, const float *i
     p.peak = peak;
     p.lastPeak = lastPeak;
     output[s - depth] = static_cast<float>(step(c, p, inputsOf(p, static_cast<double>(input[s]))));
+    if (noted) noted->note(s, p.y1);
 }
 
 // The lanes that move at a step, known only at run time...
@@ -320,10 +346,12 @@ ORVANE_ALWAYS_INLINE void partialStep(const Coefficients &c, Pipeline &p, Inputs
 
 // Draining, `band` steps after the last sample: the bands after `band` have one.
 template <int32_t band>
-ORVANE_ALWAYS_INLINE void drainStep(const Coefficients &c, Pipeline &p, float *output, std::ptrdiff_t count) noexcept {
+ORVANE_ALWAYS_INLINE void drainStep(const Coefficients &c, Pipeline &p, float *output, std::ptrdiff_t count,
+                                    NotedSteps *noted = nullptr) noexcept {
     const Inputs in = inputsOf(p, 0.0);
     stepBusyLanes(c, p, in, BusyLanes<(0xe << band) & 0xf>());
     output[count + band - depth] = static_cast<float>(lastStep(c.last, p.last, p.lastPeak, in.last));
+    if (noted) noted->note(count + band, p.y1);
 }
 
 
@@ -424,19 +452,20 @@ ORVANE_ALWAYS_INLINE void meetPoll(BandFilter *const filters[], std::ptrdiff_t b
 // poll fell before the first, and reaches `band` now.
 template <int32_t band, bool polled>
 ORVANE_ALWAYS_INLINE void fillStep(BandFilter *const filters[], BandChanges changes, Coefficients &c, Pipeline &p,
-                                   const float *input) noexcept {
+                                   const float *input, NotedSteps *noted) noexcept {
     const Inputs in = inputsOf(p, static_cast<double>(input[band]));
     if (polled) meetPoll<band>(filters, changes, c, p);
     stepBusyLanes(c, p, in, BusyLanes<(2 << band) - 1>());
+    if (noted) noted->note(band, p.y1);
 }
 
 template <bool polled>
 ORVANE_ALWAYS_INLINE void fill(BandFilter *const filters[], BandChanges changes, Coefficients &c, Pipeline &p,
-                               const float *input) noexcept {
-    fillStep<0, polled>(filters, changes, c, p, input);
-    fillStep<1, polled>(filters, changes, c, p, input);
-    fillStep<2, polled>(filters, changes, c, p, input);
-    fillStep<3, polled>(filters, changes, c, p, input);
+                               const float *input, NotedSteps *noted = nullptr) noexcept {
+    fillStep<0, polled>(filters, changes, c, p, input, noted);
+    fillStep<1, polled>(filters, changes, c, p, input, noted);
+    fillStep<2, polled>(filters, changes, c, p, input, noted);
+    fillStep<3, polled>(filters, changes, c, p, input, noted);
 }
 
 // A step at which band `band` meets the poll, every band busy.
@@ -550,6 +579,37 @@ std::ptrdiff_t filterLanes(BandFilter *const filters[], PollSchedule &polls, con
     while (r.s < count + depth) anyStep(r);
     store(filters, r.p);
     return count;
+}
+
+bool filterSilenceLanes(BandFilter *const filters[], const float *input, float *output,
+                        std::ptrdiff_t count) noexcept {
+    Coefficients c;
+    Pipeline p;
+    NotedSteps noted;
+    load(filters, c, p);
+    fill<false>(filters, {0, 0}, c, p, input, &noted);
+    run(c, p, input, output, depth, count, &noted);
+    drainStep<0>(c, p, output, count, &noted);
+    drainStep<1>(c, p, output, count, &noted);
+    drainStep<2>(c, p, output, count, &noted);
+    drainStep<3>(c, p, output, count, &noted);
+    store(filters, p);
+
+    // A band none of whose outputs is within the rest bound keeps every
+    // sample of the piece from meeting the bands at rest. Band 4's first, from
+    // its outputs as floats: rounding keeps the order, so a float beyond the
+    // bound so rounded comes from a double beyond the bound.
+    if (allBeyond(output, count, static_cast<float>(restBound))) return true;
+    // Then bands 0-3 by the least of each lane's outputs. A lane's least also
+    // takes in the steps at which it had no sample, where it kept an output
+    // of before: a smaller least, and so never a rest missed. A NaN, never
+    // within, is passed over.
+    __m256d least = _mm256_set1_pd(__builtin_inf());
+    for (std::ptrdiff_t t = 0; t < count + depth; ++t) {
+        least = _mm256_min_pd(laneArithmetic::magnitude(_mm256_load_pd(noted.outputs[t])), least);
+    }
+    const __m128d pairs = _mm_max_pd(_mm256_castpd256_pd128(least), _mm256_extractf128_pd(least, 1));
+    return _mm_cvtsd_f64(_mm_max_sd(pairs, _mm_unpackhi_pd(pairs, pairs))) > restBound;
 }
 
 ORVANE_END_FUSED_CODE

@@ -290,17 +290,38 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t restingSample(const StretchState &state, con
     return stop;
 }
 
+// A kernel's own filter of a piece of silence between two polls, faster than
+// the scalar one where it can rule out rest within the piece
+// (filterSilenceLanes), or none.
+using SilencePiece = bool (*)(BandFilter *const filters[], const float *input, float *output,
+                              std::ptrdiff_t count) noexcept;
+
 // Filters zero input [i, stop) up to the first sample that meets the bands at
 // rest; answers where it stopped. The whole piece first, into a buffer of its
 // own, noting each sample's largest output; then the piece again up to that
 // sample, from where it began. Cheaper than a test between the samples, which
-// the loop cannot be scheduled around.
-template <class Rounding>
+// the loop cannot be scheduled around. With `lanes`, the piece goes first
+// through them, and only where they cannot rule out rest within it, again
+// from where it began as above.
+template <class Rounding, SilencePiece lanes>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterPieceUntilRest(BandFilter *const filters[], StretchState &state,
                                                          const float *input, float *output, std::ptrdiff_t i,
                                                          std::ptrdiff_t stop) noexcept {
-    const History atStart = state.history;
     float filtered[pollInterval];
+    if constexpr (lanes != nullptr) {
+        if (stop - i >= stretchMinimum) {
+            store(state.history, filters);
+            if (lanes(filters, input + i, filtered, stop - i)) {
+                load(state.history, filters);
+                std::copy(filtered, filtered + (stop - i), output + i);
+                // Neither of the last two samples' outputs is within the rest
+                // bound, whatever they are.
+                state.newer = state.older = __builtin_inf();
+                return stop;
+            }
+        }
+    }
+    const History atStart = state.history;
     double largest[pollInterval];
     filterRun<Rounding>(filters, state.history, input + i, filtered, stop - i, largest);
     const std::ptrdiff_t restAt = restingSample(state, largest, i, stop);
@@ -320,7 +341,7 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterPieceUntilRest(BandFilter *const filte
 // the input is zero throughout and the stretch ends where the bands come to
 // rest; its first sample is filtered whatever the state, as the caller found
 // them not at rest there. Answers the samples filtered.
-template <class Rounding, bool UntilRest>
+template <class Rounding, bool UntilRest, SilencePiece lanes = nullptr>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], PollSchedule &polls,
                                                   const float *input, float *output, std::ptrdiff_t count) noexcept {
     std::ptrdiff_t i = 0;
@@ -348,7 +369,7 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], P
         }
         const std::ptrdiff_t from = i, stop = i + std::min(count - i, polls.samplesToNextPoll());
         if (UntilRest) {
-            i = filterPieceUntilRest<Rounding>(filters, state, input, output, i, stop);
+            i = filterPieceUntilRest<Rounding, lanes>(filters, state, input, output, i, stop);
         } else {
             filterRun<Rounding>(filters, state.history, input + i, output + i, stop - i);
             i = stop;

@@ -16,7 +16,7 @@ ORVANE_BEGIN_FUSED_CODE
 ORVANE_NEVER_INLINE std::ptrdiff_t filterFusedUntilRest(BandFilter *const bands[], PollSchedule &polls,
                                                          const float *input, float *output,
                                                          std::ptrdiff_t count) noexcept {
-    return cascade::filterStretch<FusedRounding, true>(bands, polls, input, output, count);
+    return cascade::filterStretch<FusedRounding, true, &filterSilenceLanes>(bands, polls, input, output, count);
 }
 
 // The lanes from a stretch of 4 on, where they fill in one go: at 8 samples
