@@ -291,27 +291,31 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t restingSample(const StretchState &state, con
 }
 
 // A kernel's own filter of a piece of silence between two polls, faster than
-// the scalar one where it can rule out rest within the piece
-// (filterSilenceLanes), or none.
-using SilencePiece = bool (*)(BandFilter *const filters[], const float *input, float *output,
-                              std::ptrdiff_t count) noexcept;
+// the scalar one where it can rule out rest within the piece: a class with
+// `available` and `filter` (as filterSilenceLanes), NoSilencePiece for a kernel
+// without one. A class rather than a function pointer, which not every build
+// can compare with null when compiling.
+struct NoSilencePiece {
+    static constexpr bool available = false;
+    static bool filter(BandFilter *const[], const float *, float *, std::ptrdiff_t) noexcept { return false; }
+};
 
 // Filters zero input [i, stop) up to the first sample that meets the bands at
 // rest; answers where it stopped. The whole piece first, into a buffer of its
 // own, noting each sample's largest output; then the piece again up to that
 // sample, from where it began. Cheaper than a test between the samples, which
-// the loop cannot be scheduled around. With `lanes`, the piece goes first
+// the loop cannot be scheduled around. With `SilenceLanes`, the piece goes first
 // through them, and only where they cannot rule out rest within it, again
 // from where it began as above.
-template <class Rounding, SilencePiece lanes>
+template <class Rounding, class SilenceLanes>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterPieceUntilRest(BandFilter *const filters[], StretchState &state,
                                                          const float *input, float *output, std::ptrdiff_t i,
                                                          std::ptrdiff_t stop) noexcept {
     float filtered[pollInterval];
-    if constexpr (lanes != nullptr) {
+    if constexpr (SilenceLanes::available) {
         if (stop - i >= stretchMinimum) {
             store(state.history, filters);
-            if (lanes(filters, input + i, filtered, stop - i)) {
+            if (SilenceLanes::filter(filters, input + i, filtered, stop - i)) {
                 load(state.history, filters);
                 std::copy(filtered, filtered + (stop - i), output + i);
                 // Neither of the last two samples' outputs is within the rest
@@ -341,7 +345,7 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterPieceUntilRest(BandFilter *const filte
 // the input is zero throughout and the stretch ends where the bands come to
 // rest; its first sample is filtered whatever the state, as the caller found
 // them not at rest there. Answers the samples filtered.
-template <class Rounding, bool UntilRest, SilencePiece lanes = nullptr>
+template <class Rounding, bool UntilRest, class SilenceLanes = NoSilencePiece>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], PollSchedule &polls,
                                                   const float *input, float *output, std::ptrdiff_t count) noexcept {
     std::ptrdiff_t i = 0;
@@ -369,7 +373,7 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], P
         }
         const std::ptrdiff_t from = i, stop = i + std::min(count - i, polls.samplesToNextPoll());
         if (UntilRest) {
-            i = filterPieceUntilRest<Rounding, lanes>(filters, state, input, output, i, stop);
+            i = filterPieceUntilRest<Rounding, SilenceLanes>(filters, state, input, output, i, stop);
         } else {
             filterRun<Rounding>(filters, state.history, input + i, output + i, stop - i);
             i = stop;
