@@ -221,12 +221,13 @@ template <class Rounding, Stretch filterLong, Stretch filterSilence> struct Stre
     }
 };
 
-// The smallest of `count` values, or a NaN among them: a quick way to see that
-// none of a piece's samples can have come to rest.
+// The smallest of `count` values, NaNs passed over (never within a bound),
+// or infinity: a quick way to see that none of a piece's samples can have
+// come to rest.
 ORVANE_ALWAYS_INLINE double smallest(const double *values, std::ptrdiff_t count) noexcept {
     __m128d m = _mm_set1_pd(__builtin_inf());
     std::ptrdiff_t i = 0;
-    for (; i + 2 <= count; i += 2) m = _mm_min_pd(_mm_loadu_pd(values + i), m); // a NaN in the first operand stays
+    for (; i + 2 <= count; i += 2) m = _mm_min_pd(_mm_loadu_pd(values + i), m); // a NaN in the first operand gives way
     if (i < count) m = _mm_min_sd(_mm_load_sd(values + i), m);
     return _mm_cvtsd_f64(_mm_min_sd(_mm_unpackhi_pd(m, m), m));
 }
