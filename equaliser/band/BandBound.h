@@ -13,10 +13,11 @@
 // most 7.14 × max(gain, 1) over the design grid (a narrow all-pass): the
 // margin of 8 is never reached. A design whose poles round onto the unit
 // circle (a band many octaves wide near Nyquist) counts its decay as none,
-// and is restarted whenever it outgrows its limit. The peak counted as a band's input is capped by what the band before
-// could legitimately have passed on, so a band rung up by automation does not
-// leave the bands after it a raised limit; a band beyond its limit restarts
-// with the bands after it, which it has been feeding (BandHistories.h).
+// and is restarted whenever it outgrows its limit. The peak counted as a
+// band's input is capped by what the band before could legitimately have
+// passed on, so a band rung up by automation does not leave the bands after
+// it a raised limit; a band beyond its limit restarts with the bands after
+// it, which it has been feeding (BandHistories.h).
 //
 // That limit holds what any input could make of a fixed design, and a narrow
 // band under it rings for seconds: what a leap leaves in its history may stay

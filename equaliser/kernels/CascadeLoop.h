@@ -293,10 +293,10 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t restingSample(const StretchState &state, con
 
 // A kernel's own filter of a piece of silence between two polls, faster than
 // the scalar one where it can rule out rest within the piece: a class with
-// `available` and `filter` (as filterSilenceLanes), NoSilencePiece for a kernel
-// without one. A class rather than a function pointer, which not every build
+// `available` and `filter` (as filterSilenceLanes), NoSilenceLanes for a
+// kernel without one. A class rather than a function pointer, which not every build
 // can compare with null when compiling.
-struct NoSilencePiece {
+struct NoSilenceLanes {
     static constexpr bool available = false;
     static bool filter(BandFilter *const[], const float *, float *, std::ptrdiff_t) noexcept { return false; }
 };
@@ -346,7 +346,7 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t filterPieceUntilRest(BandFilter *const filte
 // the input is zero throughout and the stretch ends where the bands come to
 // rest; its first sample is filtered whatever the state, as the caller found
 // them not at rest there. Answers the samples filtered.
-template <class Rounding, bool UntilRest, class SilenceLanes = NoSilencePiece>
+template <class Rounding, bool UntilRest, class SilenceLanes = NoSilenceLanes>
 ORVANE_ALWAYS_INLINE std::ptrdiff_t filterStretch(BandFilter *const filters[], PollSchedule &polls,
                                                   const float *input, float *output, std::ptrdiff_t count) noexcept {
     std::ptrdiff_t i = 0;

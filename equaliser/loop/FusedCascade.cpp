@@ -13,7 +13,7 @@ namespace {
 
 ORVANE_BEGIN_FUSED_CODE
 
-struct SilenceLanes {
+struct FusedSilenceLanes {
     static constexpr bool available = true;
     static bool filter(BandFilter *const bands[], const float *input, float *output, std::ptrdiff_t count) noexcept {
         return filterSilenceLanes(bands, input, output, count);
@@ -23,7 +23,7 @@ struct SilenceLanes {
 ORVANE_NEVER_INLINE std::ptrdiff_t filterFusedUntilRest(BandFilter *const bands[], PollSchedule &polls,
                                                          const float *input, float *output,
                                                          std::ptrdiff_t count) noexcept {
-    return cascade::filterStretch<FusedRounding, true, SilenceLanes>(bands, polls, input, output, count);
+    return cascade::filterStretch<FusedRounding, true, FusedSilenceLanes>(bands, polls, input, output, count);
 }
 
 // The lanes from a stretch of 4 on, where they fill in one go: at 8 samples
