@@ -293,12 +293,11 @@ ORVANE_ALWAYS_INLINE std::ptrdiff_t restingSample(const StretchState &state, con
 
 // A kernel's own filter of a piece of silence between two polls, faster than
 // the scalar one where it can rule out rest within the piece: a class with
-// `available` and `filter` (as filterSilenceLanes), NoSilenceLanes for a
-// kernel without one. A class rather than a function pointer, which not every build
-// can compare with null when compiling.
+// `available` and `filter` (as filterSilenceLanes), or NoSilenceLanes, whose
+// `filter` is never compiled. A class rather than a function pointer, which
+// not every build can compare with null when compiling.
 struct NoSilenceLanes {
     static constexpr bool available = false;
-    static bool filter(BandFilter *const[], const float *, float *, std::ptrdiff_t) noexcept { return false; }
 };
 
 // Filters zero input [i, stop) up to the first sample that meets the bands at
